@@ -1,0 +1,24 @@
+#include "config/information_screens.h"
+
+#include "screen/keyboard.h"
+#include "screen/screen_image.h"
+#include "shell/program_state.h"
+
+namespace vq {
+
+void ShowTitleScreen(ProgramState& state) {
+  Console& console = state.console;
+  ShowScreen(console, ScreenId::kScreenTitle, 0, 0, state.video.MonochromeMapping);
+  console.SetColour(15, 0);
+  console.Locate(20, 44);
+  console.PrintLine(state.VersionText);
+}
+
+void ShowInformationPages(ProgramState& state, std::initializer_list<ScreenId> screens) {
+  for (const ScreenId id : screens) {
+    ShowScreen(state.console, id, 0, 0, state.video.MonochromeMapping);
+    WaitKey(state.console, state.video);
+  }
+}
+
+}  // namespace vq

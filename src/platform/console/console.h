@@ -1,0 +1,138 @@
+// The only way to the screen and the keyboard: a virtual 80x25 buffer of
+// (CP437 byte, attribute) cells with a BASIC-like print position and colour,
+// and the key, sound and timing services a backend supplies.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/clock/clock.h"
+#include "platform/console/key.h"
+
+namespace vq {
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+// PC text attribute from a foreground 0..31 (16 and up blink) and a background 0..7.
+constexpr std::uint8_t MakeAttribute(int fg, int bg) {
+  return static_cast<std::uint8_t>(((fg & 0x10) << 3) | ((bg & 0x07) << 4) | (fg & 0x0F));
+}
+
+// An 80x25 grid of cells; rows and columns from 1.
+class ScreenCells {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+
+  const Cell& At(int row, int col) const { return cells_[Index(row, col)]; }
+  Cell& At(int row, int col) { return cells_[Index(row, col)]; }
+  void Fill(Cell cell) { cells_.fill(cell); }
+  // Moves rows first+1..last up to first..last-1 and blanks row last.
+  void ScrollUp(int first, int last, Cell blank);
+
+  // Row as 80 UTF-8 glyphs.
+  std::string Row(int row) const;
+  // Row's attributes as 80 pairs of hex digits.
+  std::string RowAttributes(int row) const;
+  // The 25 rows, one per line.
+  std::string Dump() const;
+  bool operator==(const ScreenCells&) const = default;
+
+ private:
+  static int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
+  std::array<Cell, kRows * kCols> cells_{};
+};
+
+class Console {
+ public:
+  static constexpr int kRows = ScreenCells::kRows;
+  static constexpr int kCols = ScreenCells::kCols;
+
+  explicit Console(Clock& clock) : clock_(clock) {}
+  virtual ~Console() = default;
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // --- cells (rows and columns from 1) ---
+  const Cell& At(int row, int col) const { return cells_.At(row, col); }
+  void Put(int row, int col, Cell cell) { cells_.At(row, col) = cell; }
+  const ScreenCells& cells() const { return cells_; }
+
+  // --- print position and colour ---
+  void Locate(int row, int col);
+  int CursorRow() const { return row_; }
+  int CursorCol() const { return col_; }
+  void SetColour(int fg, int bg) { attr_ = MakeAttribute(fg, bg); }
+  std::uint8_t Attribute() const { return attr_; }
+
+  // Prints CP437 text at the print position in the current colour. A text
+  // that does not fit the rest of the row starts on the next row; a text
+  // longer than a row continues on the following rows. A row past 24 scrolls
+  // rows 1-24 up one row; on row 25 the text stays on row 25.
+  void Print(std::string_view text);
+  // Print, then a line end.
+  void PrintLine(std::string_view text = {});
+  // A number as the program prints one: sign position (blank or "-"), digits, one blank.
+  void PrintNumber(long value);
+  // Every cell blank in the current colour, print position at row 1, column 1.
+  void ClearScreen();
+
+  // Text cursor shape (scan lines) and visibility.
+  void SetCursor(bool visible, int startLine, int endLine);
+  bool CursorVisible() const { return cursorVisible_; }
+
+  // --- keys ---
+  // Waits for the next key; the screen is brought up to date first. The
+  // console keeps the Insert lock: Ins toggles it and every key carries it
+  // in its shift state (kShiftInsert).
+  Key ReadKey();
+  // Takes the next key if one is waiting, without waiting.
+  bool PollKey(Key& key);
+  bool InsertLock() const { return insertLock_; }
+
+  // --- backend services ---
+  // A short sound: the console bell and the speaker beep alike.
+  virtual void Beep() = 0;
+  // Brings the visible screen up to date with the buffer.
+  virtual void Flush() = 0;
+  // True when the display shows no colours.
+  virtual bool IsMonochrome() const = 0;
+  Clock& clock() { return clock_; }
+
+ protected:
+  // Backend key sources: wait for a key / take one if waiting.
+  virtual Key WaitForKey() = 0;
+  virtual bool TakeKey(Key& key) = 0;
+
+ public:
+
+  // --- dumps for tests and diagnostics ---
+  std::string Row(int row) const { return cells_.Row(row); }
+  std::string RowAttributes(int row) const { return cells_.RowAttributes(row); }
+  std::string Dump() const { return cells_.Dump(); }
+  int CursorStartLine() const { return cursorStart_; }
+  int CursorEndLine() const { return cursorEnd_; }
+
+ private:
+  void NewLine();
+  void PutChar(std::uint8_t ch);
+  Key WithInsertLock(Key key);
+
+  Clock& clock_;
+  ScreenCells cells_;
+  int row_ = 1;
+  int col_ = 1;
+  std::uint8_t attr_ = 0x07;
+  bool insertLock_ = false;
+  bool cursorVisible_ = false;
+  int cursorStart_ = 6;
+  int cursorEnd_ = 7;
+};
+
+}  // namespace vq

@@ -1,0 +1,97 @@
+#include "platform/keyedfiles/attached_file.h"
+
+namespace vq::keyed::detail {
+
+int AttachedFile::Attach(sqlite3* db, std::string schema, const std::filesystem::path& path,
+                         std::unique_ptr<AttachedFile>& out) {
+  Statement attach;
+  int rc = Prepare(db, "ATTACH DATABASE ?1 AS " + schema, attach);
+  if (rc != SQLITE_OK) return StatusFromSqlite(rc);
+  const std::string uri = FileUri(path, "rw");
+  sqlite3_bind_text(attach.get(), 1, uri.c_str(), static_cast<int>(uri.size()), SQLITE_STATIC);
+  rc = sqlite3_step(attach.get());
+  if (rc != SQLITE_DONE) return StatusFromSqlite(rc);
+  // From here on the destructor detaches again.
+  std::unique_ptr<AttachedFile> file(new AttachedFile(db, std::move(schema), path));
+  int status = ReadLayout(db, file->schema_, file->layout_);
+  if (status == kOk) status = file->PrepareAll();
+  if (status == kOk) out = std::move(file);
+  return status;
+}
+
+AttachedFile::~AttachedFile() {
+  paths_.clear();
+  insert_.reset();
+  update_.reset();
+  delete_.reset();
+  byId_.reset();
+  count_.reset();
+  Execute(db_, "DETACH DATABASE " + schema_);
+}
+
+std::span<const std::uint8_t> AttachedFile::KeyOf(std::span<const std::uint8_t> record,
+                                                  int keyNumber) const {
+  const KeySpec& key = layout_.keys[keyNumber];
+  return record.subspan(static_cast<std::size_t>(key.offset), static_cast<std::size_t>(key.length));
+}
+
+void AttachedFile::BindRecord(sqlite3_stmt* statement, std::span<const std::uint8_t> record) const {
+  sqlite3_bind_blob(statement, 1, record.data(), layout_.recordLength, SQLITE_STATIC);
+  for (int k = 0; k < KeyCount(); ++k) {
+    const auto key = KeyOf(record, k);
+    sqlite3_bind_blob(statement, k + 2, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  }
+}
+
+int AttachedFile::PrepareAll() {
+  // Rollback journal, never WAL, so that one commit spans all attached files;
+  // every commit is synced.
+  Statement mode;
+  int rc = Prepare(db_, "PRAGMA " + schema_ + ".journal_mode = DELETE", mode);
+  if (rc == SQLITE_OK) rc = sqlite3_step(mode.get());
+  if (rc != SQLITE_ROW) return StatusFromSqlite(rc);
+  const auto* journal = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
+  if (journal == nullptr || std::string(journal) != "delete") return kIoError;
+  mode.reset();
+  rc = Execute(db_, "PRAGMA " + schema_ + ".synchronous = FULL");
+  if (rc != SQLITE_OK) return StatusFromSqlite(rc);
+
+  const std::string table = schema_ + ".vq_records";
+  const std::string select = "SELECT id, data FROM " + table;
+  std::string columns;
+  std::string values;
+  std::string assignments;
+  paths_.resize(layout_.keys.size());
+  for (int k = 0; k < KeyCount() && rc == SQLITE_OK; ++k) {
+    const std::string column = KeyColumn(k);
+    const std::string order = " ORDER BY " + column + ", id LIMIT 1";
+    KeyPathQueries& path = paths_[k];
+    rc = Prepare(db_, select + " WHERE " + column + " = ?1 ORDER BY id LIMIT 1", path.equal);
+    if (rc == SQLITE_OK) rc = Prepare(db_, select + " WHERE " + column + " >= ?1" + order, path.atLeast);
+    if (rc == SQLITE_OK) rc = Prepare(db_, select + order, path.first);
+    if (rc == SQLITE_OK) {
+      rc = Prepare(db_, select + " WHERE " + column + " = ?1 AND id > ?2 ORDER BY id LIMIT 1",
+                   path.sameKeyAfter);
+    }
+    if (rc == SQLITE_OK) rc = Prepare(db_, select + " WHERE " + column + " > ?1" + order, path.keyAfter);
+    const std::string parameter = "?" + std::to_string(k + 2);
+    columns += ", " + column;
+    values += ", " + parameter;
+    assignments += ", " + column + " = " + parameter;
+  }
+  const std::string idParameter = "?" + std::to_string(KeyCount() + 2);
+  if (rc == SQLITE_OK) {
+    rc = Prepare(db_, "INSERT INTO " + table + "(data" + columns + ") VALUES (?1" + values + ")",
+                 insert_);
+  }
+  if (rc == SQLITE_OK) {
+    rc = Prepare(db_, "UPDATE " + table + " SET data = ?1" + assignments + " WHERE id = " + idParameter,
+                 update_);
+  }
+  if (rc == SQLITE_OK) rc = Prepare(db_, "DELETE FROM " + table + " WHERE id = ?1", delete_);
+  if (rc == SQLITE_OK) rc = Prepare(db_, select + " WHERE id = ?1", byId_);
+  if (rc == SQLITE_OK) rc = Prepare(db_, "SELECT count(*) FROM " + table, count_);
+  return rc == SQLITE_OK ? kOk : StatusFromSqlite(rc);
+}
+
+}  // namespace vq::keyed::detail

@@ -1,0 +1,140 @@
+#include "platform/keyedfiles/keyed_file_format.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/keyedfiles/sqlite_support.h"
+
+namespace vq::keyed::detail {
+namespace {
+
+constexpr int kApplicationId = 0x56514B46;  // "VQKF"
+
+std::string SchemaSql(const FileLayout& layout) {
+  std::string sql = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                    ";\n"
+                    "CREATE TABLE vq_file(record_length INTEGER NOT NULL);\n"
+                    "INSERT INTO vq_file VALUES (" +
+                    std::to_string(layout.recordLength) +
+                    ");\n"
+                    "CREATE TABLE vq_keys(key_number INTEGER PRIMARY KEY, key_offset INTEGER "
+                    "NOT NULL, key_length INTEGER NOT NULL, duplicates INTEGER NOT NULL);\n";
+  std::string columns;
+  std::string indexes;
+  for (std::size_t k = 0; k < layout.keys.size(); ++k) {
+    const KeySpec& key = layout.keys[k];
+    const std::string column = KeyColumn(static_cast<int>(k));
+    sql += "INSERT INTO vq_keys VALUES (" + std::to_string(k) + ", " + std::to_string(key.offset) +
+           ", " + std::to_string(key.length) + ", " + (key.duplicates ? "1" : "0") + ");\n";
+    columns += ", " + column + " BLOB NOT NULL";
+    indexes += std::string("CREATE ") + (key.duplicates ? "" : "UNIQUE ") + "INDEX vq_index_" +
+               column + " ON vq_records(" + column + ");\n";
+  }
+  sql += "CREATE TABLE vq_records(id INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL" +
+         columns + ");\n" + indexes;
+  return "BEGIN;\n" + sql + "COMMIT;\n";
+}
+
+int StatusFromErrno(int error) {
+  switch (error) {
+    case EEXIST:
+      return kFileExists;
+    case ENOENT:
+    case ENOTDIR:
+      return kFileNotFound;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    default:
+      return kIoError;
+  }
+}
+
+// Creates the empty file itself, so that it is never an existing one and its
+// mode does not depend on the umask when it is for the owner only.
+int CreateEmptyFile(const std::filesystem::path& path, bool ownerOnly) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        ownerOnly ? S_IRUSR | S_IWUSR : 0666);
+  if (fd < 0) return StatusFromErrno(errno);
+  const bool modeSet = !ownerOnly || ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!modeSet) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return StatusFromErrno(error);
+  }
+  return kOk;
+}
+
+}  // namespace
+
+std::string KeyColumn(int keyNumber) { return "k" + std::to_string(keyNumber); }
+
+int CheckLayout(const FileLayout& layout) {
+  if (layout.recordLength < kMinRecordLength || layout.recordLength > kMaxRecordLength) {
+    return kInvalidRecordLength;
+  }
+  if (layout.keys.empty() || layout.keys.size() > static_cast<std::size_t>(kMaxKeys)) {
+    return kInvalidKeyNumber;
+  }
+  for (const KeySpec& key : layout.keys) {
+    if (key.length < 1 || key.length > kMaxKeyLength) return kInvalidKeyLength;
+    if (key.offset < 0 || key.offset > layout.recordLength - key.length) return kInvalidKeyPosition;
+  }
+  return kOk;
+}
+
+int CreateKeyedFile(const std::filesystem::path& path, const FileLayout& layout, bool ownerOnly) {
+  if (const int status = CheckLayout(layout); status != kOk) return status;
+  if (const int status = CreateEmptyFile(path, ownerOnly); status != kOk) return status;
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(FileUri(path, "rw").c_str(), &raw,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+  Connection db(raw);
+  if (rc == SQLITE_OK) rc = Execute(db.get(), SchemaSql(layout));
+  db.reset();
+  if (rc != SQLITE_OK) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return StatusFromSqlite(rc);
+  }
+  return kOk;
+}
+
+int ReadLayout(sqlite3* db, const std::string& schema, FileLayout& out) {
+  Statement statement;
+  int rc = Prepare(db, "PRAGMA " + schema + ".application_id", statement);
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement.get());
+  if (rc != SQLITE_ROW) return StatusFromSqlite(rc);
+  if (sqlite3_column_int(statement.get(), 0) != kApplicationId) return kIoError;
+
+  rc = Prepare(db, "SELECT record_length FROM " + schema + ".vq_file", statement);
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement.get());
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? kIoError : StatusFromSqlite(rc);
+  FileLayout layout;
+  layout.recordLength = sqlite3_column_int(statement.get(), 0);
+
+  rc = Prepare(db,
+               "SELECT key_number, key_offset, key_length, duplicates FROM " + schema +
+                   ".vq_keys ORDER BY key_number",
+               statement);
+  if (rc != SQLITE_OK) return StatusFromSqlite(rc);
+  while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    if (sqlite3_column_int64(statement.get(), 0) != static_cast<std::int64_t>(layout.keys.size())) {
+      return kIoError;
+    }
+    layout.keys.push_back({sqlite3_column_int(statement.get(), 1),
+                           sqlite3_column_int(statement.get(), 2),
+                           sqlite3_column_int(statement.get(), 3) != 0});
+  }
+  if (rc != SQLITE_DONE) return StatusFromSqlite(rc);
+  if (CheckLayout(layout) != kOk) return kIoError;
+  out = std::move(layout);
+  return kOk;
+}
+
+}  // namespace vq::keyed::detail

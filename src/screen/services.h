@@ -1,0 +1,30 @@
+// Small console services shared by the activities: timed waits, the message
+// line, the break trap, and the notes and prompts several screens use.
+#pragma once
+
+#include "platform/console/console.h"
+#include "screen/video.h"
+
+namespace vq {
+
+// Waits n whole seconds on the 18.2 Hz tick count (n * 18 + n / 5 ticks),
+// also across midnight. The screen is brought up to date first.
+void WaitSeconds(Console& console, int seconds);
+
+// Row 25 blanked in 7 on 0, then colours 15 on the normal background.
+void ClearMessageLine(Console& console, const Video& video);
+
+// The break key's handler: clears the message line.
+void BreakTrap(Console& console, const Video& video);
+
+// Cleared screen with " PRINTING " blinking in the middle.
+void ShowPrinting(Console& console, const Video& video);
+
+// " SEARCHING " blinking on the message line.
+void ShowSearching(Console& console, const Video& video);
+
+// " HIT <ANY KEY> TO CONTINUE " with "<F1> to Exit" on row 25; waits for a
+// key; true when it was F1.
+bool ContinueOrExitPrompt(Console& console, const Video& video);
+
+}  // namespace vq

@@ -1,0 +1,43 @@
+#include "shell/dispatcher.h"
+
+#include <new>
+
+#include "shell/error_screen.h"
+#include "shell/main_menu.h"
+#include "shell/startup.h"
+
+namespace vq {
+namespace {
+
+Activity Run(Activity activity, ProgramState& state) {
+  switch (activity) {
+    case Activity::kStartUp:
+      return StartUp(state);
+    case Activity::kMainMenu:
+      return MainMenu(state);
+    case Activity::kExitProgram:
+      return ExitProgram(state);
+    case Activity::kExit:
+      break;
+  }
+  return Activity::kExit;
+}
+
+}  // namespace
+
+void RunProgram(ProgramState& state) {
+  Activity next = Activity::kStartUp;
+  while (next != Activity::kExit) {
+    try {
+      next = Run(next, state);
+    } catch (const ProgramFault& fault) {
+      next = ErrorScreen(state, fault);
+    } catch (const std::bad_alloc&) {
+      next = ErrorScreen(state, ProgramFault{kErrorOutOfMemory, kAtProgram, "The program ran out of memory."});
+    } catch (const ProgramEnd&) {
+      next = Activity::kExit;
+    }
+  }
+}
+
+}  // namespace vq

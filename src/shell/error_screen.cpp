@@ -1,0 +1,41 @@
+#include "shell/error_screen.h"
+
+#include "screen/keyboard.h"
+#include "screen/services.h"
+
+namespace vq {
+namespace {
+
+// Where an activity starts again after the printer has been switched on:
+// ActivityState 0, 3 and 4 resume at the main menu.
+Activity ResumeAfterPrinterFault(int /*activityState*/) { return Activity::kMainMenu; }
+
+}  // namespace
+
+Activity ErrorScreen(ProgramState& state, const ProgramFault& fault) {
+  Console& console = state.console;
+  console.SetColour(7, 0);
+  console.ClearScreen();
+  if (IsPrinterFault(fault.code)) {
+    console.Locate(25, 20);
+    console.SetColour(31, state.video.PromptBackground);
+    console.Print("  Turn PRINTER ON then HIT <Any Key>  ");
+    WaitKey(console, state.video);
+    ShowPrinting(console, state.video);
+    ClearMessageLine(console, state.video);
+    return ResumeAfterPrinterFault(state.ActivityState);
+  }
+  console.Locate(1, 1);
+  console.Print("Unrecoverable ERROR...   Error code=");
+  console.PrintNumber(fault.code);
+  console.Print(" at ");
+  console.PrintNumber(fault.location);
+  if (!fault.detail.empty()) {
+    console.Locate(3, 1);
+    console.Print(fault.detail);
+  }
+  WaitKey(console, state.video);
+  return Activity::kExitProgram;
+}
+
+}  // namespace vq

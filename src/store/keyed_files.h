@@ -1,0 +1,54 @@
+// The six keyed files of the program: names, record lengths, keys, and the
+// record buffer and position block each one carries through the run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/keyedfiles/record_manager.h"
+
+namespace vq {
+
+enum class KeyedFileId { kPatients, kAllergies, kPatientDrugs, kPairIndex, kDrugNames, kTopicIndex };
+
+inline constexpr int kKeyedFileCount = 6;
+
+struct KeyedFileSpec {
+  KeyedFileId id;
+  const char* name;      // file name in the working directory
+  const char* openName;  // name handed to Open (ends at the first blank)
+  int recordLength;
+  std::vector<keyed::KeySpec> keys;
+  bool patientData;  // created readable by the owner only
+};
+
+// In start-up open order.
+const std::array<KeyedFileSpec, kKeyedFileCount>& KeyedFileSpecs();
+const KeyedFileSpec& SpecOf(KeyedFileId id);
+
+// A keyed file as the program holds it: record buffer of exactly the record
+// length, the position block kept between calls, and the length last reported.
+struct KeyedFile {
+  explicit KeyedFile(const KeyedFileSpec& fileSpec)
+      : spec(&fileSpec), buffer(static_cast<std::size_t>(fileSpec.recordLength), ' ') {
+    block.fill(' ');
+  }
+  const KeyedFileSpec* spec;
+  std::vector<std::uint8_t> buffer;
+  keyed::PositionBlock block{};
+  std::uint16_t length = 0;
+};
+
+}  // namespace vq
+
+namespace vq {
+
+// Creates the empty keyed file of `spec` in `directory` with its record
+// length and keys; refuses to replace an existing file. Returns the record
+// manager's status.
+int CreateKeyedFile(const std::filesystem::path& directory, const KeyedFileSpec& spec);
+
+}  // namespace vq

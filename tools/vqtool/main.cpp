@@ -1,0 +1,39 @@
+// vqtool: the data tools of the program.
+#include <iostream>
+#include <string>
+
+#include "vqtool/work_directory.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vqtool COMMAND ARGUMENTS\n"
+    "\n"
+    "commands:\n"
+    "  init-patients DIR    create empty patient files (VQPATFIL.NDX, VQPATALL.FIL,\n"
+    "                       VQPATDRG.FIL) in DIR, readable by you only\n"
+    "  prepare-workdir DIR  create every file the program needs in DIR that is not\n"
+    "                       there yet (existing files are never replaced)\n"
+    "  --help               show this text\n";
+
+int Report(const vq::tool::PrepareResult& result) {
+  for (const std::string& name : result.created) std::cout << "created " << name << "\n";
+  for (const std::string& error : result.errors) std::cerr << "vqtool: " << error << "\n";
+  return result.errors.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if ((command == "init-patients" || command == "prepare-workdir") && argc == 3) {
+    return Report(command == "init-patients" ? vq::tool::InitPatients(argv[2])
+                                             : vq::tool::PrepareWorkDirectory(argv[2]));
+  }
+  std::cerr << kUsage;
+  return 2;
+}

@@ -1,0 +1,75 @@
+#include "vqtool/work_directory.h"
+
+#include <fstream>
+
+#include "config/defaults.h"
+#include "engine/reference_files.h"
+#include "store/keyed_files.h"
+
+namespace vq::tool {
+namespace {
+
+void CreateKeyed(const std::filesystem::path& directory, const KeyedFileSpec& spec, PrepareResult& result) {
+  std::error_code ec;
+  if (std::filesystem::exists(directory / spec.name, ec)) return;
+  const int status = CreateKeyedFile(directory, spec);
+  if (status == 0) {
+    result.created.emplace_back(spec.name);
+  } else {
+    result.errors.push_back(std::string(spec.name) + " could not be created (record manager status " +
+                            std::to_string(status) + ").");
+  }
+}
+
+void CreateText(const std::filesystem::path& directory, const std::string& name, const std::string& text,
+                PrepareResult& result) {
+  const std::filesystem::path path = directory / name;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) return;
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (out.flush()) {
+    result.created.push_back(name);
+  } else {
+    result.errors.push_back(name + " could not be written.");
+  }
+}
+
+bool EnsureDirectory(const std::filesystem::path& directory, PrepareResult& result) {
+  std::error_code ec;
+  std::filesystem::create_directories(directory, ec);
+  if (ec || !std::filesystem::is_directory(directory, ec)) {
+    result.errors.push_back(directory.string() + " is not a directory that can be written.");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PrepareResult InitPatients(const std::filesystem::path& directory) {
+  PrepareResult result;
+  if (!EnsureDirectory(directory, result)) return result;
+  for (const KeyedFileSpec& spec : KeyedFileSpecs()) {
+    if (spec.patientData) CreateKeyed(directory, spec, result);
+  }
+  return result;
+}
+
+PrepareResult PrepareWorkDirectory(const std::filesystem::path& directory) {
+  PrepareResult result = InitPatients(directory);
+  if (!result.errors.empty()) return result;
+  CreateText(directory, "VQVER.TXT", "1.0 - demonstration data\r\n", result);
+  CreateText(directory, kDefaultsFileName, FormatDefaults(TestOptions{}), result);
+  CreateText(directory, "VQCLASS.TXT", "\"END OF CLASS LIST\",900\r\n", result);
+  const ReferenceFiles reference;
+  for (const FixedRecordFile* file : {&reference.interactions, &reference.dietary, &reference.labValues}) {
+    CreateText(directory, file->Name(), "", result);
+  }
+  for (const KeyedFileSpec& spec : KeyedFileSpecs()) {
+    if (!spec.patientData) CreateKeyed(directory, spec, result);
+  }
+  return result;
+}
+
+}  // namespace vq::tool

@@ -1,0 +1,24 @@
+// Prepares a working directory for the program: the version text, the
+// stored defaults, the class list, the reference files and the six keyed
+// files. Files that exist already are never touched.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vq::tool {
+
+struct PrepareResult {
+  std::vector<std::string> created;  // file names made now
+  std::vector<std::string> errors;   // problems, in words a user understands
+};
+
+// The patient files (VQPATFIL.NDX, VQPATALL.FIL, VQPATDRG.FIL), empty,
+// readable by the owner only.
+PrepareResult InitPatients(const std::filesystem::path& directory);
+
+// Everything the program needs to start; the reference files empty.
+PrepareResult PrepareWorkDirectory(const std::filesystem::path& directory);
+
+}  // namespace vq::tool
