@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Runs the program on a real terminal: a detached 80x25 tmux pane on a private
+# tmux server. Goes from the title screen to the main menu, leaves with item 7
+# and checks that the program ended with status 0 and gave the terminal back.
+#
+# Usage: terminal_smoke.sh PROGRAM WORKING_DIRECTORY
+set -u
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 PROGRAM WORKING_DIRECTORY" >&2
+  exit 2
+fi
+
+fail() {
+  echo "terminal smoke test FAILED: $*" >&2
+  if [ -n "${started:-}" ]; then
+    echo "--- pane ---" >&2
+    pane >&2
+    echo "------------" >&2
+  fi
+  exit 1
+}
+
+command -v tmux >/dev/null 2>&1 || fail "tmux is not installed"
+program=$(realpath -e -- "$1" 2>/dev/null) || fail "no program at $1"
+workdir=$(realpath -e -- "$2" 2>/dev/null) || fail "no working directory at $2"
+[ -x "$program" ] || fail "$program is not executable"
+[ -d "$workdir" ] || fail "$workdir is not a directory"
+
+socket="vqsmoke-$$-$RANDOM"
+config=$(mktemp)
+socket_path=""
+cleanup() {
+  tmux -L "$socket" kill-session -t smoke >/dev/null 2>&1
+  tmux -L "$socket" kill-server >/dev/null 2>&1
+  rm -f "$config"
+  [ -n "$socket_path" ] && rm -f "$socket_path"
+}
+trap cleanup EXIT
+
+# No status line, so the pane is the whole 80x25 window; a dead pane stays to
+# be inspected.
+cat >"$config" <<'EOF'
+set -g status off
+set -g remain-on-exit on
+set -g default-terminal xterm-256color
+EOF
+
+tm() { tmux -L "$socket" "$@"; }
+pane() { tm capture-pane -p -t smoke 2>/dev/null; }
+pane_format() { tm display-message -p -t smoke "$1" 2>/dev/null; }
+
+# Polls the pane for a text for up to the given seconds.
+wait_for_text() {
+  local tries=$(($2 * 5))
+  while [ "$tries" -gt 0 ]; do
+    pane | grep -qF -- "$1" && return 0
+    sleep 0.2
+    tries=$((tries - 1))
+  done
+  return 1
+}
+
+quoted="'${program//\'/\'\\\'\'}'"
+tm -f "$config" new-session -d -s smoke -x 80 -y 25 -c "$workdir" "exec $quoted" ||
+  fail "cannot start tmux"
+started=1
+socket_path=$(pane_format '#{socket_path}')
+
+size=$(pane_format '#{pane_width}x#{pane_height}')
+[ "$size" = "80x25" ] || fail "pane is $size, not 80x25"
+
+wait_for_text "Update Version:" 10 || fail "no title screen (\"Update Version:\")"
+wait_for_text "HIT <Any Key> to display MAIN MENU" 10 || fail "no notice screen"
+tm send-keys -t smoke Space
+wait_for_text "<7> Exit Program" 10 || fail "no main menu after a key"
+pane | grep -qF "MAIN MENU" || fail "main menu without its title"
+pane | grep -qF "HIT <Any Key> to display MAIN MENU" && fail "notice screen still shown"
+
+tm send-keys -t smoke -l 7
+# The pane is dead once its exit status is known.
+tries=50
+status=""
+while [ -z "$status" ]; do
+  tries=$((tries - 1))
+  [ "$tries" -gt 0 ] || fail "program still running 10 s after item 7"
+  sleep 0.2
+  [ "$(pane_format '#{pane_dead}')" = "1" ] && status=$(pane_format '#{pane_dead_status}')
+done
+[ "$status" = "0" ] || fail "program ended with status $status"
+[ "$(pane_format '#{alternate_on}')" = "0" ] || fail "terminal left on the alternate screen"
+
+echo "terminal smoke test passed"
