@@ -428,6 +428,17 @@ TEST_F(RecordManagerTest, CommitWritesBothFilesOnlyAtEnd) {
   EXPECT_FALSE(fs::exists(dir_ / "VQPATDRG.FIL-journal"));
 }
 
+TEST_F(RecordManagerTest, StopRollsBackAnOpenTransaction) {
+  RecordManager manager(dir_);
+  FileCalls drugs(manager, kListLength);
+  ASSERT_EQ(drugs.Open("VQPATDRG.FIL"), kOk);
+  ASSERT_EQ(drugs.Call(kBeginTransaction), kOk);
+  ASSERT_EQ(drugs.Insert(ListRecord("P1", "ASPIRIN", "1")), kOk);
+  EXPECT_EQ(drugs.Call(kStop), kOk);
+  EXPECT_EQ(RowsOnDisk(dir_ / "VQPATDRG.FIL"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "VQPATDRG.FIL-journal"));
+}
+
 TEST_F(RecordManagerTest, OpenResolvesOnlyPlainNamesOfOurFiles) {
   {
     std::ofstream(dir_ / "NOTES.TXT") << "not a database at all, just some text\n";

@@ -28,12 +28,14 @@ workdir=$(realpath -e -- "$2" 2>/dev/null) || fail "no working directory at $2"
 [ -d "$workdir" ] || fail "$workdir is not a directory"
 
 socket="vqsmoke-$$-$RANDOM"
-config=$(mktemp)
+scratch=$(mktemp -d)
+config="$scratch/tmux.conf"
+status_file="$scratch/status"
 socket_path=""
 cleanup() {
   tmux -L "$socket" kill-session -t smoke >/dev/null 2>&1
   tmux -L "$socket" kill-server >/dev/null 2>&1
-  rm -f "$config"
+  rm -rf "$scratch"
   [ -n "$socket_path" ] && rm -f "$socket_path"
 }
 trap cleanup EXIT
@@ -44,6 +46,7 @@ cat >"$config" <<'EOF'
 set -g status off
 set -g remain-on-exit on
 set -g default-terminal xterm-256color
+set -g default-shell /bin/sh
 EOF
 
 tm() { tmux -L "$socket" "$@"; }
@@ -61,9 +64,10 @@ wait_for_text() {
   return 1
 }
 
-quoted="'${program//\'/\'\\\'\'}'"
-tm -f "$config" new-session -d -s smoke -x 80 -y 25 -c "$workdir" "exec $quoted" ||
-  fail "cannot start tmux"
+quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
+# The shell records the program's exit status (tmux does not always report it).
+tm -f "$config" new-session -d -s smoke -x 80 -y 25 -c "$workdir" \
+  "$(quote "$program"); echo \$? > $(quote "$status_file")" || fail "cannot start tmux"
 started=1
 socket_path=$(pane_format '#{socket_path}')
 
@@ -78,15 +82,13 @@ pane | grep -qF "MAIN MENU" || fail "main menu without its title"
 pane | grep -qF "HIT <Any Key> to display MAIN MENU" && fail "notice screen still shown"
 
 tm send-keys -t smoke -l 7
-# The pane is dead once its exit status is known.
 tries=50
-status=""
-while [ -z "$status" ]; do
+until [ -s "$status_file" ] && [ "$(pane_format '#{pane_dead}')" = "1" ]; do
   tries=$((tries - 1))
   [ "$tries" -gt 0 ] || fail "program still running 10 s after item 7"
   sleep 0.2
-  [ "$(pane_format '#{pane_dead}')" = "1" ] && status=$(pane_format '#{pane_dead_status}')
 done
+status=$(cat "$status_file")
 [ "$status" = "0" ] || fail "program ended with status $status"
 [ "$(pane_format '#{alternate_on}')" = "0" ] || fail "terminal left on the alternate screen"
 

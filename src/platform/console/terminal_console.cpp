@@ -35,7 +35,7 @@ constexpr std::array<int, 9> kSignals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIG
 struct Session {
   SCREEN* screen = nullptr;
   termios shellModes{};
-  std::array<char, 256> restore{};  // resets attributes, shows the cursor, leaves the alternate screen
+  std::array<char, 256> restore{};  // see PrepareRestoreSequence
   std::size_t restoreLength = 0;
   std::array<struct sigaction, kSignals.size()> previous{};
   std::array<bool, kSignals.size()> caught{};
@@ -44,19 +44,20 @@ Session session;
 volatile std::sig_atomic_t cursesActive = 0;  // curses owns the terminal
 bool atExitRegistered = false;
 
-// Terminfo strings without their padding marks ("$<5>"), which only slow
-// terminals need.
+// What a signal handler writes to give the terminal back: the terminal's own
+// reset strings, without their padding marks ("$<5>").
 void PrepareRestoreSequence() {
   session.restoreLength = 0;
   for (const char* name : {"sgr0", "cnorm", "rmcup"}) {
     const char* cap = tigetstr(name);
     if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) continue;
     for (const char* p = cap; *p != '\0' && session.restoreLength < session.restore.size(); ++p) {
-      if (p[0] == '$' && p[1] == '<' && std::strchr(p, '>') != nullptr) {
-        p = std::strchr(p, '>');
-        continue;
+      const char* padEnd = p[0] == '$' && p[1] == '<' ? std::strchr(p, '>') : nullptr;
+      if (padEnd != nullptr) {
+        p = padEnd;
+      } else {
+        session.restore[session.restoreLength++] = *p;
       }
-      session.restore[session.restoreLength++] = *p;
     }
   }
 }
@@ -74,18 +75,18 @@ void RestoreFromSignal() {
   tcsetattr(STDIN_FILENO, TCSANOW, &session.shellModes);
 }
 
-extern "C" void OnSignal(int signal) {
+void OnSignal(int number) {
   RestoreFromSignal();
   // End the way the signal would have ended the program without us.
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  raise(signal);
+  sigaction(number, &action, nullptr);
+  raise(number);
 }
 
-// std::exit and returning from main skip the console's destructor.
-extern "C" void RestoreAtExit() {
+// std::exit does not destroy local objects, the console among them.
+void RestoreAtExit() {
   if (cursesActive == 0) return;
   cursesActive = 0;
   endwin();
@@ -124,8 +125,8 @@ bool NoColourRequested() {
 
 // Curses colour numbers of the PC colours 0-7 (black, blue, green, cyan,
 // red, magenta, brown, light grey).
-constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                                COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN,
+                                                COLOR_CYAN,  COLOR_RED,  COLOR_MAGENTA,
                                                 COLOR_YELLOW, COLOR_WHITE};
 
 int ReadInput(int timeoutMs) {
@@ -175,8 +176,7 @@ TerminalConsole::TerminalConsole(Clock& clock) : Console(clock) {
     pairsFromOne_ = COLOR_PAIRS > foregrounds_ * 8;
     for (int bg = 0; bg < 8; ++bg) {
       for (int fg = 0; fg < foregrounds_; ++fg) {
-        const int combination = bg * foregrounds_ + fg;
-        const int pair = pairsFromOne_ ? combination + 1 : combination ^ 7;
+        const int pair = PairNumber(fg, bg);
         if (pair == 0) continue;
         init_pair(static_cast<short>(pair),
                   static_cast<short>(kCursesColour[fg & 7] + (fg & 8)), kCursesColour[bg]);
@@ -221,6 +221,11 @@ void TerminalConsole::Flush() {
   wrefresh(stdscr);
 }
 
+int TerminalConsole::PairNumber(int fg, int bg) const {
+  const int combination = bg * foregrounds_ + fg;
+  return pairsFromOne_ ? combination + 1 : combination ^ 7;  // light grey on black is 7
+}
+
 void TerminalConsole::DrawCell(int row, int col, Cell cell) const {
   const int fg = cell.attr & 0x0F;
   const int bg = (cell.attr >> 4) & 0x07;
@@ -237,10 +242,8 @@ void TerminalConsole::DrawCell(int row, int col, Cell cell) const {
       glyph = L' ';
     }
   } else {
-    const int shownFg = foregrounds_ == 16 ? fg : fg & 7;
     if (foregrounds_ == 8 && bright) attrs |= A_BOLD;
-    const int combination = bg * foregrounds_ + shownFg;
-    pair = pairsFromOne_ ? combination + 1 : combination ^ 7;
+    pair = PairNumber(foregrounds_ == 16 ? fg : fg & 7, bg);
   }
   const wchar_t text[2] = {glyph, L'\0'};
   cchar_t styled;
@@ -252,7 +255,8 @@ void TerminalConsole::DrawCell(int row, int col, Cell cell) const {
 void TerminalConsole::PlaceCursor() {
   // Curses knows an underline cursor (1) and a block (2); the PC cursor is a
   // range of the character cell's scan lines.
-  const int mode = !CursorVisible() ? 0 : CursorEndLine() - CursorStartLine() >= 3 ? 2 : 1;
+  int mode = 0;
+  if (CursorVisible()) mode = CursorEndLine() - CursorStartLine() >= 3 ? 2 : 1;
   if (mode != cursorMode_) {
     if (curs_set(mode) == ERR && mode == 2) curs_set(1);
     cursorMode_ = mode;
@@ -299,7 +303,9 @@ bool TerminalConsole::NextKey(Key& key, bool wait) {
   for (;;) {
     if (decoder_.Take(key)) return true;
     const bool incomplete = decoder_.Incomplete();
-    const int input = ReadInput(incomplete ? kEscTimeoutMs : wait ? kPollMs : 0);
+    int timeoutMs = wait ? kPollMs : 0;
+    if (incomplete) timeoutMs = kEscTimeoutMs;
+    const int input = ReadInput(timeoutMs);
     if (input == KEY_RESIZE) {
       Resized();
     } else if (input == ERR) {

@@ -35,6 +35,8 @@ class TerminalConsole final : public Console {
   bool LargeEnough() const;
   void WaitUntilLargeEnough();
   void ShowEnlargeMessage() const;
+  // Curses colour pair of a foreground (0-7 or 0-15) on a background 0-7.
+  int PairNumber(int fg, int bg) const;
   void DrawCell(int row, int col, Cell cell) const;
   void PlaceCursor();
 

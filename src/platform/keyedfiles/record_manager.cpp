@@ -87,7 +87,13 @@ struct RecordManager::Impl {
   };
   enum class Transaction { kNone, kActive, kLost };
 
-  explicit Impl(std::filesystem::path dir) : directory(std::move(dir)) {}
+  // The directory is made absolute at once, so that a later change of the
+  // working directory does not move the files.
+  explicit Impl(const std::filesystem::path& dir) {
+    std::error_code error;
+    directory = std::filesystem::absolute(dir, error);
+    if (error) directory = dir;
+  }
 
   int Call(int operation, Io& io);
   int Open(PositionBlock& block, const std::string& key);
@@ -124,7 +130,7 @@ struct RecordManager::Impl {
 };
 
 RecordManager::RecordManager(std::filesystem::path directory)
-    : impl_(std::make_unique<Impl>(std::move(directory))) {}
+    : impl_(std::make_unique<Impl>(directory)) {}
 
 RecordManager::~RecordManager() {
   if (!impl_->stopped) impl_->Stop();
