@@ -2,6 +2,7 @@
 #include <iostream>
 #include <string>
 
+#include "vqtool/reference_compiler.h"
 #include "vqtool/work_directory.h"
 
 namespace {
@@ -10,6 +11,10 @@ constexpr const char* kUsage =
     "usage: vqtool COMMAND ARGUMENTS\n"
     "\n"
     "commands:\n"
+    "  build-reference SRC OUT\n"
+    "                       compile the reference data source in SRC into the files\n"
+    "                       the program reads, written to OUT; every problem is\n"
+    "                       reported as file:line: message and nothing is written\n"
     "  init-patients DIR    create empty patient files (VQPATFIL.NDX, VQPATALL.FIL,\n"
     "                       VQPATDRG.FIL) in DIR, readable by you only\n"
     "  prepare-workdir DIR  create every file the program needs in DIR that is not\n"
@@ -28,6 +33,15 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "--help" || command == "-h" || command == "help") {
     std::cout << kUsage;
+    return 0;
+  }
+  if (command == "build-reference" && argc == 4) {
+    const vq::tool::CompileResult result = vq::tool::BuildReference(argv[2], argv[3]);
+    for (const std::string& error : result.errors) std::cerr << error << "\n";
+    if (!result.errors.empty()) return 1;
+    std::cout << result.classes << " classes, " << result.names << " names, " << result.interactions
+              << " interactions (" << result.high << " high, " << result.moderate << " moderate, " << result.low
+              << " low), " << result.dietary << " dietary and " << result.labValues << " lab-value records\n";
     return 0;
   }
   if ((command == "init-patients" || command == "prepare-workdir") && argc == 3) {

@@ -1,0 +1,279 @@
+// The reference data: number text and keys, the compiler from the editable
+// source (round trip through the lookups, stable output, every validation
+// error with its file and line) and the lookups' handling of bad records.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/reference_format.h"
+#include "engine/reference_lookup.h"
+#include "support/program_run.h"
+#include "vqtool/reference_compiler.h"
+
+namespace vq::testing {
+namespace {
+
+const std::filesystem::path kFixture = std::filesystem::path(VQ_TEST_SOURCE_DIR) / "fixtures/reference";
+
+TEST(ReferenceFormatTest, NumberTextAndKeys) {
+  EXPECT_EQ(NumberText(5), " 5");
+  EXPECT_EQ(NumberText(12), " 12");
+  EXPECT_EQ(NumberText(123), "123");
+  EXPECT_EQ(NumberText(1234), "234");
+  EXPECT_EQ(PairKey(5, 12), " 5- 12- ");
+  EXPECT_EQ(PairKey(12, 5), " 5- 12- ");
+  EXPECT_EQ(PairKey(12, 345), " 12-345-");
+  EXPECT_EQ(PairKey(123, 456), "123-456-");
+  EXPECT_EQ(PairKey(424, 424), "424-424-");
+  EXPECT_EQ(TopicKey(5, 'B'), " 5B ");
+  EXPECT_EQ(TopicKey(7, 'D'), " 7D ");
+  EXPECT_EQ(TopicKey(12, 'D'), " 12D");
+  EXPECT_EQ(TopicKey(123, 'L'), "123L");
+}
+
+TEST(ReferenceFormatTest, NumberFields) {
+  EXPECT_EQ(ParseNumberField("  7"), 7);
+  EXPECT_EQ(ParseNumberField("123"), 123);
+  EXPECT_EQ(ParseNumberField(" 12 "), 12);
+  EXPECT_EQ(ParseNumberField("   "), std::nullopt);
+  EXPECT_EQ(ParseNumberField("  0"), std::nullopt);
+  EXPECT_EQ(ParseNumberField("1 2"), std::nullopt);
+  EXPECT_EQ(ParseNumberField("-12"), std::nullopt);
+  EXPECT_EQ(RecordNumberText(7, 3), "  7");
+  EXPECT_TRUE(IsRecommendationLine(std::string(76, 'x') + "RECO"));
+  EXPECT_TRUE(IsReferenceLine(std::string(77, 'x') + "ref"));
+  EXPECT_TRUE(IsEmptyLine("Short text" + std::string(70, ' ')));
+  EXPECT_FALSE(IsEmptyLine(std::string(77, 'x') + "   "));
+}
+
+// The compiled fixture, opened as the program opens it.
+class CompiledReference : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const tool::CompileResult result = tool::BuildReference(kFixture, dir.path());
+    ASSERT_EQ(result.errors, std::vector<std::string>{});
+    reference.OpenAll(dir.path());
+    for (KeyedFile* file : {&pairs, &topics, &names}) {
+      std::string name = file->spec->openName;
+      ASSERT_EQ(Call(keyed::kOpen, *file, name), 0);
+    }
+  }
+
+  int Call(int operation, KeyedFile& file, std::string& key) {
+    file.length = static_cast<std::uint16_t>(file.buffer.size());
+    return manager.Call(operation, file.block, file.buffer, file.length, key, 0);
+  }
+
+  TempDir dir;
+  keyed::RecordManager manager{dir.path()};
+  ReferenceFiles reference;
+  KeyedFile pairs{SpecOf(KeyedFileId::kPairIndex)};
+  KeyedFile topics{SpecOf(KeyedFileId::kTopicIndex)};
+  KeyedFile names{SpecOf(KeyedFileId::kDrugNames)};
+};
+
+std::string Trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+TEST_F(CompiledReference, PairsAreFoundInEitherOrderWithTheirTexts) {
+  const PairLookup forward = FindPair(manager, pairs, 100, 465);
+  const PairLookup backward = FindPair(manager, pairs, 465, 100);
+  ASSERT_EQ(forward.status, 0);
+  EXPECT_EQ(backward.status, 0);
+  EXPECT_EQ(backward.record, forward.record);
+  EXPECT_EQ(forward.marker, "-H");
+  const auto record = ReadInteraction(reference.interactions, forward.record);
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(Trim(record->lines[0]), "BLEEDING: ASPIRIN ADDED TO WARFARIN");
+  EXPECT_EQ(record->lines[4], std::string(80, ' ')) << "an empty line of the source stays empty";
+  EXPECT_EQ(record->lines[5].substr(0, 57), "Avoid unless low-dose aspirin is specifically indicated. ");
+  EXPECT_TRUE(IsRecommendationLine(record->lines[5]));
+  EXPECT_TRUE(IsReferenceLine(record->lines[7]));
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_FALSE(IsEmptyLine(record->lines[static_cast<std::size_t>(k)])) << "text lines reach column 80";
+  }
+  EXPECT_EQ(FindPair(manager, pairs, 110, 465).marker, "-L");
+  EXPECT_EQ(FindPair(manager, pairs, 424, 424).marker, "-L");
+  EXPECT_EQ(FindPair(manager, pairs, 400, 505).marker, "-M");
+  EXPECT_EQ(FindPair(manager, pairs, 100, 110).status, keyed::kKeyNotFound);
+}
+
+TEST_F(CompiledReference, TopicsUseBForNumbersWithBothRecords) {
+  const TopicLookup both = FindTopic(manager, topics, 100, 'B');
+  ASSERT_EQ(both.status, 0);
+  EXPECT_EQ(FindTopic(manager, topics, 100, 'D').status, keyed::kKeyNotFound);
+  EXPECT_EQ(FindTopic(manager, topics, 100, 'L').status, keyed::kKeyNotFound);
+  const auto diet = ReadDietary(reference.dietary, both.record);
+  const auto lab = ReadLabValues(reference.labValues, both.record);
+  ASSERT_TRUE(diet && lab);
+  EXPECT_EQ(Trim(diet->blocks[0].substr(0, 80)), "ALCOHOL: more stomach bleeding. Take with food.");
+  EXPECT_TRUE(IsEmptyDietaryBlock(diet->blocks[1]));
+  EXPECT_EQ(Trim(lab->type), "SALICYLATE");
+  EXPECT_EQ(lab->urine[1], "GLUCOSE-OXIDASE   - ");
+  EXPECT_EQ(Trim(lab->comment2), "Low doses raise serum uric acid.");
+
+  const TopicLookup dietOnly = FindTopic(manager, topics, 465, 'D');
+  ASSERT_EQ(dietOnly.status, 0);
+  const auto warfarin = ReadDietary(reference.dietary, dietOnly.record);
+  ASSERT_TRUE(warfarin);
+  EXPECT_FALSE(IsEmptyDietaryBlock(warfarin->blocks[1]));
+  EXPECT_TRUE(IsEmptyDietaryBlock(warfarin->blocks[3]));
+  const TopicLookup labOnly = FindTopic(manager, topics, 505, 'L');
+  ASSERT_EQ(labOnly.status, 0);
+  const auto thiazide = ReadLabValues(reference.labValues, labOnly.record);
+  ASSERT_TRUE(thiazide);
+  EXPECT_EQ(thiazide->blood[0], "URIC ACID         I ");
+  EXPECT_EQ(thiazide->blood[4], std::string(20, ' '));
+}
+
+TEST_F(CompiledReference, NamesAndClassList) {
+  std::string key = "PERCODAN*";
+  ASSERT_EQ(Call(keyed::kGetEqual, names, key), 0);
+  EXPECT_EQ(std::string(names.buffer.begin(), names.buffer.end()), "PERCODAN*                     100");
+  const ClassList classes = LoadClassList(dir.path() / "VQCLASS.TXT");
+  EXPECT_EQ(classes.ClassListLast, 11);
+  EXPECT_EQ(classes.entries[2], (DrugEntry{"ANTACIDS, ALUMINUM", 7}));
+  EXPECT_EQ(classes.entries[11], (DrugEntry{"END OF CLASS LIST", 900}));
+}
+
+TEST_F(CompiledReference, RecordsOutsideTheFileAreNotRead) {
+  EXPECT_FALSE(ReadInteraction(reference.interactions, 0).has_value());
+  EXPECT_FALSE(ReadInteraction(reference.interactions, 6).has_value());
+  EXPECT_TRUE(ReadInteraction(reference.interactions, 5).has_value());
+  EXPECT_FALSE(ReadDietary(reference.dietary, 999).has_value());
+  EXPECT_FALSE(ReadLabValues(reference.labValues, -3).has_value());
+}
+
+TEST(ReferenceLookupTest, BlankRecordNumberCountsAsNotFoundAndShortFilesAreCut) {
+  TempDir dir;
+  ASSERT_EQ(CreateKeyedFile(dir.path(), SpecOf(KeyedFileId::kPairIndex)), 0);
+  keyed::RecordManager manager(dir.path());
+  KeyedFile pairs{SpecOf(KeyedFileId::kPairIndex)};
+  std::string name = "DATANUM.NDX";
+  pairs.length = 13;
+  ASSERT_EQ(manager.Call(keyed::kOpen, pairs.block, pairs.buffer, pairs.length, name, 0), 0);
+  const std::string record = PairKey(5, 12) + "   -H";
+  std::copy(record.begin(), record.end(), pairs.buffer.begin());
+  std::string key;
+  pairs.length = 13;
+  ASSERT_EQ(manager.Call(keyed::kInsert, pairs.block, pairs.buffer, pairs.length, key, 0), 0);
+  EXPECT_EQ(FindPair(manager, pairs, 12, 5).status, keyed::kKeyNotFound);
+
+  dir.Write("INTERACT.TXT", std::string(1200, 'a') + std::string(700, 'b'));
+  dir.Write("DIETCON.TXT", "");
+  dir.Write("LABVALUE.TXT", "");
+  ReferenceFiles reference;
+  reference.OpenAll(dir.path());
+  EXPECT_EQ(reference.interactions.RecordCount(), 1);
+  EXPECT_TRUE(ReadInteraction(reference.interactions, 1).has_value());
+  EXPECT_FALSE(ReadInteraction(reference.interactions, 2).has_value()) << "a cut-short last record is not read";
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(ReferenceCompilerTest, SameSourceGivesTheSameBytes) {
+  TempDir first, second;
+  ASSERT_TRUE(tool::BuildReference(kFixture, first.path()).errors.empty());
+  ASSERT_TRUE(tool::BuildReference(kFixture, second.path()).errors.empty());
+  for (const std::string& file : tool::ReferenceOutputFiles()) {
+    EXPECT_EQ(ReadAll(first.path() / file), ReadAll(second.path() / file)) << file;
+  }
+}
+
+// A copy of the fixture with one file replaced.
+class BrokenSource : public TempDir {
+ public:
+  BrokenSource(const std::string& file, const std::string& content) {
+    for (const char* name : {"classes.txt", "names.txt", "interactions.txt", "dietary.txt", "labvalues.txt"}) {
+      Write(name, ReadAll(kFixture / name));
+    }
+    Write(file, content);
+  }
+};
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int k = 0; k < times; ++k) out += text;
+  return out;
+}
+
+TEST(ReferenceCompilerTest, ReportsEveryProblemWithFileAndLineAndWritesNothing) {
+  const std::string longLine(81, 'X');
+  const struct {
+    const char* file;
+    std::string content;
+    std::string error;  // after "<dir>/"
+  } cases[] = {
+      {"classes.txt", "100 SALICYLATES\n100 AGAIN\n", "classes.txt:2: class number 100 is listed twice"},
+      {"classes.txt", "900 END\n", "classes.txt:1: class number 900 is not from 1 to 899"},
+      {"classes.txt", "12 Lower Case\n", "classes.txt:1: the name \"Lower Case\" is not upper case"},
+      {"classes.txt", "SALICYLATES\n", "classes.txt:1: expected a class number and a name"},
+      {"classes.txt", "# comment\n" + longLine + "\n", "classes.txt:2: is 81 columns long; at most 80"},
+      {"names.txt", "100 ASPIRIN\n777 NEWDRUG\n", "names.txt:2: unknown class number 777 for NEWDRUG"},
+      {"names.txt", "100 ASPIRIN\n100 ASPIRIN\n", "names.txt:2: the name ASPIRIN is listed twice"},
+      {"names.txt", "100 ABCDEFGHIJKLMNOPQRSTUVWXYZ1234\n",
+       "names.txt:1: the name \"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234\" is longer than 29 characters"},
+      {"names.txt", "100 ASPIRIN \xE2\x9C\x93\n",
+       "names.txt:1: holds a character that code page 437 cannot show (or is not UTF-8)"},
+      {"interactions.txt", "== 100-777 H\nHEAD\nRECO x y\nref 1\n", "interactions.txt:1: unknown class number 777"},
+      {"interactions.txt", "== 100-465 X\nHEAD\nRECO x y\nref 1\n",
+       "interactions.txt:1: the significance must be L, M or H"},
+      {"interactions.txt", "== 100-465 H\nHEAD\nRECO x y\nref 1\n== 465-100 L\nHEAD\nRECO x y\nref 1\n",
+       "interactions.txt:5: the pair 100-465 is listed twice"},
+      {"interactions.txt", "== 100-465 H\nHEAD\nsome text here\nref 1\n",
+       "interactions.txt:1: the recommendation line (starting \"RECO \") is missing"},
+      {"interactions.txt", "== 100-465 H\nHEAD\nRECO x y\n",
+       "interactions.txt:1: no reference line (starting \"ref \")"},
+      {"interactions.txt", "== 100-465 H\nHEAD\n" + Repeat("a b\n", 13) + "RECO x y\nref 1\n",
+       "interactions.txt:1: the record has 16 lines; at most 15"},
+      {"interactions.txt", "== 100-465 H\nHEAD\nWord\n\nRECO x y\nref 1\n",
+       "interactions.txt:3: a text line of one word would be left out of printed reports"},
+      {"interactions.txt", "== 100-465 H\nHEAD\n" + std::string(76, 'z') + " ref\nRECO x y\nref 1\n",
+       "interactions.txt:3: a text line must not end in \"RECO\" or \"ref\""},
+      {"interactions.txt", "stray text\n== 100-465 H\nHEAD\nRECO x y\nref 1\n",
+       "interactions.txt:1: text before the first \"== \" record header"},
+      {"dietary.txt", "== 465\nline one\n--\nonly one line\n",
+       "dietary.txt:4: block 2 looks empty to the printed report: start its second line with text"},
+      {"dietary.txt", "== 465\na\nb\nc\nd\n", "dietary.txt:5: a block holds at most three lines"},
+      {"dietary.txt", "== 465\na\n== 465\nb\n", "dietary.txt:3: a second dietary record for 465"},
+      {"labvalues.txt", "== 505\nTYPE X\nB URIC ACID = Q\n", "labvalues.txt:3: the effect after \"=\" must be I, D, + or -"},
+      {"labvalues.txt", "== 505\nTYPE X\nB A VERY LONG TEST NAME = I\n",
+       "labvalues.txt:3: a test name of 1 to 17 characters comes before \"=\""},
+      {"labvalues.txt", "== 505\nB URIC ACID = I\n", "labvalues.txt:1: the TYPE line is missing"},
+      {"labvalues.txt", "== 505\nTYPE X\nB URIC ACID = I\nCOMMENT " + std::string(66, 'c') + "\n",
+       "labvalues.txt:4: this comment line holds at most 65 characters"},
+  };
+  for (const auto& c : cases) {
+    BrokenSource source(c.file, c.content);
+    TempDir out;
+    const tool::CompileResult result = tool::BuildReference(source.path(), out.path());
+    const std::string expected = (source.path() / c.error).string();
+    EXPECT_NE(std::find(result.errors.begin(), result.errors.end(), expected), result.errors.end())
+        << "expected: " << expected << "\ngot:\n"
+        << ::testing::PrintToString(result.errors);
+    EXPECT_TRUE(std::filesystem::is_empty(out.path())) << c.error;
+  }
+}
+
+TEST(ReferenceCompilerTest, JustifiesTextLinesToColumn80) {
+  const auto lines = tool::JustifyParagraph(
+      {"Quinidine lowers the renal and biliary clearance of digoxin and displaces it", "from tissue."});
+  ASSERT_EQ(lines.size(), 2u);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.size(), 80u);
+    EXPECT_NE(line.back(), ' ');
+  }
+  EXPECT_EQ(lines[0].substr(0, 9), "Quinidine");
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 7), "tissue.");
+}
+
+}  // namespace
+}  // namespace vq::testing

@@ -1,0 +1,29 @@
+// Compiles the reference data source into the files the program reads:
+// VQCLASS.TXT, DGNAME.NDX, INTERACT.TXT, DATANUM.NDX, DIETCON.TXT,
+// LABVALUE.TXT and DIETLAB.NDX. Nothing is written when the source has errors.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "vqtool/reference_source.h"
+
+namespace vq::tool {
+
+struct CompileResult {
+  std::vector<std::string> errors;
+  int classes = 0, names = 0, interactions = 0, dietary = 0, labValues = 0;
+  int high = 0, moderate = 0, low = 0;
+};
+
+// The names of the files build-reference writes.
+const std::vector<std::string>& ReferenceOutputFiles();
+
+// Reads the source in `sourceDirectory` and writes the files into
+// `outputDirectory` (made if missing), replacing earlier ones. The same
+// source always gives the same bytes.
+CompileResult BuildReference(const std::filesystem::path& sourceDirectory,
+                             const std::filesystem::path& outputDirectory);
+
+}  // namespace vq::tool

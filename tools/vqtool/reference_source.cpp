@@ -1,0 +1,508 @@
+#include "vqtool/reference_source.h"
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/reference_format.h"
+#include "platform/console/cp437.h"
+
+namespace vq::tool {
+namespace {
+
+constexpr int kMaxDrugNumber = 899;
+constexpr int kMaxClasses = 299;
+constexpr int kMaxRecordNumber = 999;
+
+struct Line {
+  int number;        // 1-based line number in the file
+  std::string text;  // code page 437, without the line end
+};
+
+class SourceFile {
+ public:
+  SourceFile(const std::filesystem::path& directory, const char* name, std::vector<std::string>& errors)
+      : path_((directory / name).string()), errors_(errors) {
+    std::ifstream in(directory / name, std::ios::binary);
+    if (!in) {
+      errors_.push_back(path_ + ": cannot be read");
+      return;
+    }
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+      ++number;
+      if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+      const auto text = cp437::FromUtf8(raw);
+      if (!text) {
+        Error(number, "holds a character that code page 437 cannot show (or is not UTF-8)");
+        continue;
+      }
+      if (text->size() > kLineLength) {
+        Error(number, "is " + std::to_string(text->size()) + " columns long; at most 80");
+        continue;
+      }
+      lines_.push_back(Line{number, *text});
+    }
+  }
+
+  void Error(int line, const std::string& message) {
+    errors_.push_back(path_ + ":" + std::to_string(line) + ": " + message);
+  }
+
+  // The lines without comments.
+  std::vector<Line> Content() const {
+    std::vector<Line> out;
+    for (const Line& line : lines_) {
+      if (!line.text.empty() && line.text[0] == '#') continue;
+      out.push_back(line);
+    }
+    return out;
+  }
+
+ private:
+  std::string path_;
+  std::vector<std::string>& errors_;
+  std::vector<Line> lines_;
+};
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string TrimLeft(const std::string& s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? "" : s.substr(b);
+}
+
+bool IsBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+std::string Pad(std::string s, std::size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
+// "NUMBER  TEXT": false when the line does not start with a number.
+bool SplitNumbered(const std::string& line, int& number, std::string& rest) {
+  const std::string text = TrimLeft(line);
+  std::size_t i = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == 0 || i > 6 || i >= text.size() || text[i] != ' ') return false;
+  number = std::stoi(text.substr(0, i));
+  rest = TrimRight(TrimLeft(text.substr(i)));
+  return true;
+}
+
+std::string CheckDrugName(const std::string& name) {
+  if (name.empty()) return "the name is missing";
+  if (name.size() > kDrugNameLength) return "the name \"" + name + "\" is longer than 29 characters";
+  if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    return "the name \"" + name + "\" is not upper case";
+  }
+  return "";
+}
+
+bool InRange(int number) { return number >= 1 && number <= kMaxDrugNumber; }
+
+// Splits the content lines into records that begin with "== ".
+struct RecordBlock {
+  Line header;
+  std::vector<Line> body;
+};
+
+std::vector<RecordBlock> SplitRecords(SourceFile& file) {
+  std::vector<RecordBlock> records;
+  for (const Line& line : file.Content()) {
+    if (line.text.rfind("== ", 0) == 0) {
+      records.push_back(RecordBlock{line, {}});
+    } else if (!records.empty()) {
+      records.back().body.push_back(line);
+    } else if (!IsBlank(line.text)) {
+      file.Error(line.number, "text before the first \"== \" record header");
+    }
+  }
+  for (RecordBlock& record : records) {
+    while (!record.body.empty() && IsBlank(record.body.back().text)) record.body.pop_back();
+  }
+  return records;
+}
+
+void ReadClasses(const std::filesystem::path& dir, ReferenceSource& out) {
+  SourceFile file(dir, "classes.txt", out.errors);
+  std::set<int> seen;
+  for (const Line& line : file.Content()) {
+    if (IsBlank(line.text)) continue;
+    int number = 0;
+    std::string name;
+    if (!SplitNumbered(line.text, number, name)) {
+      file.Error(line.number, "expected a class number and a name");
+      continue;
+    }
+    if (!InRange(number)) {
+      file.Error(line.number, "class number " + std::to_string(number) + " is not from 1 to 899");
+      continue;
+    }
+    if (const std::string problem = CheckDrugName(name); !problem.empty()) {
+      file.Error(line.number, problem);
+      continue;
+    }
+    if (!seen.insert(number).second) {
+      file.Error(line.number, "class number " + std::to_string(number) + " is listed twice");
+      continue;
+    }
+    if (out.classes.size() == kMaxClasses) {
+      file.Error(line.number, "more than 299 classes");
+      continue;
+    }
+    out.classes.push_back(ClassSource{number, name});
+  }
+}
+
+void ReadNames(const std::filesystem::path& dir, const std::set<int>& classes, ReferenceSource& out) {
+  SourceFile file(dir, "names.txt", out.errors);
+  std::set<std::string> seen;
+  for (const Line& line : file.Content()) {
+    if (IsBlank(line.text)) continue;
+    int number = 0;
+    std::string name;
+    if (!SplitNumbered(line.text, number, name)) {
+      file.Error(line.number, "expected a drug number and a name");
+      continue;
+    }
+    if (const std::string problem = CheckDrugName(name); !problem.empty()) {
+      file.Error(line.number, problem);
+      continue;
+    }
+    if (classes.count(number) == 0) {
+      file.Error(line.number, "unknown class number " + std::to_string(number) + " for " + name);
+      continue;
+    }
+    if (!seen.insert(name).second) {
+      file.Error(line.number, "the name " + name + " is listed twice");
+      continue;
+    }
+    out.names.push_back(NameSource{number, name});
+  }
+}
+
+// "== a-b S"
+bool ParsePairHeader(const std::string& text, int& a, int& b, char& significance) {
+  const std::string h = TrimRight(text.substr(3));
+  const std::size_t dash = h.find('-');
+  const std::size_t space = h.find(' ');
+  if (dash == std::string::npos || space == std::string::npos || dash > space) return false;
+  const auto first = ParseNumberField(h.substr(0, dash));
+  const auto second = ParseNumberField(h.substr(dash + 1, space - dash - 1));
+  const std::string sig = TrimLeft(h.substr(space));
+  if (!first || !second || h.substr(0, dash).find(' ') != std::string::npos) return false;
+  a = *first;
+  b = *second;
+  significance = sig.size() == 1 ? sig[0] : '?';
+  return true;
+}
+
+void ReadInteractions(const std::filesystem::path& dir, const std::set<int>& classes, ReferenceSource& out) {
+  SourceFile file(dir, "interactions.txt", out.errors);
+  std::set<std::pair<int, int>> pairs;
+  for (const RecordBlock& record : SplitRecords(file)) {
+    const int at = record.header.number;
+    int a = 0, b = 0;
+    char significance = '?';
+    if (!ParsePairHeader(record.header.text, a, b, significance)) {
+      file.Error(at, "expected \"== NUMBER-NUMBER SIGNIFICANCE\"");
+      continue;
+    }
+    bool ok = true;
+    for (const int n : {a, b}) {
+      if (classes.count(n) == 0) {
+        file.Error(at, "unknown class number " + std::to_string(n));
+        ok = false;
+      }
+    }
+    if (significance != 'L' && significance != 'M' && significance != 'H') {
+      file.Error(at, "the significance must be L, M or H");
+      ok = false;
+    }
+    if (b < a) std::swap(a, b);
+    if (!pairs.insert({a, b}).second) {
+      file.Error(at, "the pair " + std::to_string(a) + "-" + std::to_string(b) + " is listed twice");
+      ok = false;
+    }
+    if (record.body.empty() || IsBlank(record.body.front().text)) {
+      file.Error(at, "the heading line is missing");
+      continue;
+    }
+    if (record.body.size() > kInteractionLines) {
+      file.Error(at, "the record has " + std::to_string(record.body.size()) + " lines; at most 15");
+      continue;
+    }
+    InteractionSource interaction{a, b, significance, {Pad(record.body.front().text, kLineLength)}};
+    int recommendations = 0, references = 0;
+    std::vector<std::string> paragraph;
+    auto flush = [&] {
+      for (const std::string& line : JustifyParagraph(paragraph)) interaction.lines.push_back(line);
+      paragraph.clear();
+    };
+    for (std::size_t k = 1; k < record.body.size(); ++k) {
+      const Line& line = record.body[k];
+      if (line.text.rfind("RECO ", 0) == 0 || line.text == "RECO") {
+        flush();
+        ++recommendations;
+        // The 80-column line limit leaves at most 75 characters after "RECO ".
+        const std::string text = line.text.size() > 5 ? TrimRight(line.text.substr(5)) : "";
+        interaction.lines.push_back(Pad(text, 76) + "RECO");
+      } else if (line.text.rfind("ref ", 0) == 0) {
+        flush();
+        ++references;
+        const std::string text = TrimRight(line.text.substr(4));
+        interaction.lines.push_back(Pad(text, 77) + "ref");
+      } else if (IsBlank(line.text)) {
+        flush();
+        interaction.lines.push_back(std::string(kLineLength, ' '));
+      } else {
+        paragraph.push_back(TrimRight(line.text));
+      }
+    }
+    flush();
+    if (recommendations == 0) file.Error(at, "the recommendation line (starting \"RECO \") is missing");
+    if (recommendations > 1) file.Error(at, "more than one RECO line");
+    if (references == 0) file.Error(at, "no reference line (starting \"ref \")");
+    if (references > 3) file.Error(at, "more than three ref lines");
+    // Justifying keeps one stored line per source line, so they pair up.
+    for (std::size_t k = 1; k < interaction.lines.size() && k < record.body.size(); ++k) {
+      const std::string& stored = interaction.lines[k];
+      const std::string& text = record.body[k].text;
+      const bool plain = !IsBlank(text) && text.rfind("RECO", 0) != 0 && text.rfind("ref ", 0) != 0;
+      if (!plain) continue;
+      if (IsEmptyLine(stored)) {
+        file.Error(record.body[k].number, "a text line of one word would be left out of printed reports");
+      } else if (IsRecommendationLine(stored) || IsReferenceLine(stored)) {
+        file.Error(record.body[k].number, "a text line must not end in \"RECO\" or \"ref\"");
+      }
+    }
+    if (ok && out.interactions.size() == kMaxRecordNumber) {
+      file.Error(at, "more than 999 interaction records");
+      ok = false;
+    }
+    if (ok) out.interactions.push_back(std::move(interaction));
+  }
+}
+
+bool ParseNumberHeader(const std::string& text, int& number) {
+  const auto n = ParseNumberField(text.substr(3));
+  if (!n) return false;
+  number = *n;
+  return true;
+}
+
+void ReadDietary(const std::filesystem::path& dir, const std::set<int>& classes, ReferenceSource& out) {
+  SourceFile file(dir, "dietary.txt", out.errors);
+  std::set<int> seen;
+  for (const RecordBlock& record : SplitRecords(file)) {
+    const int at = record.header.number;
+    int number = 0;
+    if (!ParseNumberHeader(record.header.text, number) || classes.count(number) == 0) {
+      file.Error(at, "expected \"== NUMBER\" with a known class number");
+      continue;
+    }
+    if (!seen.insert(number).second) {
+      file.Error(at, "a second dietary record for " + std::to_string(number));
+      continue;
+    }
+    std::vector<std::vector<std::string>> blocks(1);
+    std::vector<int> blockLines{record.body.empty() ? at : record.body.front().number};
+    for (const Line& line : record.body) {
+      if (TrimRight(line.text) == "--") {
+        blocks.emplace_back();
+        blockLines.push_back(line.number + 1);
+        continue;
+      }
+      if (blocks.back().size() == 3) {
+        file.Error(line.number, "a block holds at most three lines");
+        continue;
+      }
+      blocks.back().push_back(TrimRight(line.text));
+    }
+    if (blocks.size() > kDietaryBlocks) {
+      file.Error(at, "more than six blocks");
+      continue;
+    }
+    if (blocks[0].empty() || std::all_of(blocks[0].begin(), blocks[0].end(), IsBlank)) {
+      file.Error(at, "the first block is empty");
+      continue;
+    }
+    std::string stored;
+    for (std::size_t k = 0; k < kDietaryBlocks; ++k) {
+      std::string block;
+      for (int l = 0; l < 3; ++l) {
+        const std::string text = k < blocks.size() && static_cast<std::size_t>(l) < blocks[k].size()
+                                     ? blocks[k][static_cast<std::size_t>(l)]
+                                     : "";
+        block += Pad(text, kLineLength);
+      }
+      const bool looksEmpty = block.substr(80, 2) == "  " && block.substr(238, 2) == "  ";
+      if (k > 0 && k < blocks.size() && looksEmpty) {
+        file.Error(blockLines[k], "block " + std::to_string(k + 1) +
+                                      " looks empty to the printed report: start its second line with text");
+      }
+      stored += block;
+    }
+    out.dietary.push_back(DietarySource{number, stored});
+  }
+}
+
+void ReadLabValues(const std::filesystem::path& dir, const std::set<int>& classes, ReferenceSource& out) {
+  SourceFile file(dir, "labvalues.txt", out.errors);
+  std::set<int> seen;
+  for (const RecordBlock& record : SplitRecords(file)) {
+    const int at = record.header.number;
+    int number = 0;
+    if (!ParseNumberHeader(record.header.text, number) || classes.count(number) == 0) {
+      file.Error(at, "expected \"== NUMBER\" with a known class number");
+      continue;
+    }
+    if (!seen.insert(number).second) {
+      file.Error(at, "a second lab-value record for " + std::to_string(number));
+      continue;
+    }
+    std::string type;
+    std::vector<std::string> blood, urine, comments;
+    bool ok = true;
+    for (const Line& line : record.body) {
+      const std::string& text = line.text;
+      if (IsBlank(text)) continue;
+      if (text.rfind("TYPE ", 0) == 0) {
+        if (!type.empty()) file.Error(line.number, "a second TYPE line");
+        type = TrimRight(text.substr(5));
+        if (type.size() > kLabTypeLength) file.Error(line.number, "the drug type holds at most 34 characters");
+      } else if (text.rfind("COMMENT ", 0) == 0) {
+        const std::string comment = TrimRight(text.substr(8));
+        const std::size_t limit = comments.empty() ? kLabComment1Length : kLabComment2Length;
+        if (comments.size() == 2) {
+          file.Error(line.number, "at most two COMMENT lines");
+        } else if (comment.size() > limit) {
+          file.Error(line.number, "this comment line holds at most " + std::to_string(limit) + " characters");
+        } else {
+          comments.push_back(comment);
+        }
+      } else if (text.rfind("B ", 0) == 0 || text.rfind("U ", 0) == 0) {
+        const std::size_t equals = text.rfind('=');
+        const std::string name = equals == std::string::npos ? "" : TrimRight(TrimLeft(text.substr(2, equals - 2)));
+        const std::string code = equals == std::string::npos ? "" : TrimRight(TrimLeft(text.substr(equals + 1)));
+        if (name.empty() || name.size() > 17) {
+          file.Error(line.number, "a test name of 1 to 17 characters comes before \"=\"");
+          ok = false;
+        } else if (code != "I" && code != "D" && code != "+" && code != "-") {
+          file.Error(line.number, "the effect after \"=\" must be I, D, + or -");
+          ok = false;
+        } else {
+          std::vector<std::string>& list = text[0] == 'B' ? blood : urine;
+          const std::size_t limit = text[0] == 'B' ? kLabBloodEntries : kLabUrineEntries;
+          if (list.size() == limit) {
+            file.Error(line.number, text[0] == 'B' ? "more than 20 blood/serum entries" : "more than 12 urinary entries");
+          } else {
+            list.push_back(Pad(name, 18) + code + " ");
+          }
+        }
+      } else {
+        file.Error(line.number, "expected TYPE, B, U or COMMENT");
+        ok = false;
+      }
+    }
+    if (type.empty()) file.Error(at, "the TYPE line is missing");
+    if (blood.empty() && urine.empty()) file.Error(at, "no B or U entry");
+    if (!ok || type.empty() || (blood.empty() && urine.empty())) continue;
+    std::string stored = Pad(type, kLabTypeLength);
+    for (int k = 0; k < kLabBloodEntries; ++k) {
+      stored += Pad(k < static_cast<int>(blood.size()) ? blood[static_cast<std::size_t>(k)] : "", kLabEntryLength);
+    }
+    for (int k = 0; k < kLabUrineEntries; ++k) {
+      stored += Pad(k < static_cast<int>(urine.size()) ? urine[static_cast<std::size_t>(k)] : "", kLabEntryLength);
+    }
+    stored += Pad(comments.size() > 0 ? comments[0] : "", kLabComment1Length);
+    stored += Pad(comments.size() > 1 ? comments[1] : "", kLabComment2Length);
+    out.labValues.push_back(LabValueSource{number, stored});
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::size_t Width(const std::vector<std::string>& words, std::size_t begin, std::size_t end) {
+  std::size_t width = end > begin ? end - begin - 1 : 0;
+  for (std::size_t j = begin; j < end; ++j) width += words[j].size();
+  return width;
+}
+
+// Widens the gaps between the words evenly (the first gaps by one more
+// where the blanks do not divide) so the line ends at column 80.
+std::string Justify(const std::vector<std::string>& words) {
+  if (words.empty()) return std::string(kLineLength, ' ');
+  std::size_t letters = 0;
+  for (const std::string& word : words) letters += word.size();
+  const std::size_t gaps = words.size() - 1;
+  if (gaps == 0 || letters + gaps > kLineLength) return Pad(words.front(), kLineLength);
+  const std::size_t blanks = kLineLength - letters;
+  std::string line = words.front();
+  for (std::size_t g = 0; g < gaps; ++g) {
+    line += std::string(blanks / gaps + (g < blanks % gaps ? 1 : 0), ' ');
+    line += words[g + 1];
+  }
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::string> JustifyParagraph(const std::vector<std::string>& lines) {
+  std::vector<std::vector<std::string>> words;
+  for (const std::string& line : lines) words.push_back(Words(line));
+  // The last line of a paragraph is usually short: share the words of the
+  // last two lines between them so that neither is stretched much.
+  if (words.size() >= 2) {
+    std::vector<std::string> tail = words[words.size() - 2];
+    const std::vector<std::string>& last = words.back();
+    tail.insert(tail.end(), last.begin(), last.end());
+    std::size_t bestSplit = words[words.size() - 2].size();
+    std::size_t bestSlack = kLineLength;
+    for (std::size_t split = 1; split < tail.size(); ++split) {
+      const std::size_t first = Width(tail, 0, split), second = Width(tail, split, tail.size());
+      if (first > kLineLength || second > kLineLength) continue;
+      const std::size_t slack = kLineLength - std::min(first, second);
+      if (slack < bestSlack) {
+        bestSlack = slack;
+        bestSplit = split;
+      }
+    }
+    words[words.size() - 2].assign(tail.begin(), tail.begin() + static_cast<long>(bestSplit));
+    words.back().assign(tail.begin() + static_cast<long>(bestSplit), tail.end());
+  }
+  std::vector<std::string> out;
+  for (const auto& lineWords : words) out.push_back(Justify(lineWords));
+  return out;
+}
+
+ReferenceSource ReadReferenceSource(const std::filesystem::path& directory) {
+  ReferenceSource out;
+  ReadClasses(directory, out);
+  std::set<int> classes;
+  for (const ClassSource& c : out.classes) classes.insert(c.number);
+  ReadNames(directory, classes, out);
+  ReadInteractions(directory, classes, out);
+  ReadDietary(directory, classes, out);
+  ReadLabValues(directory, classes, out);
+  return out;
+}
+
+}  // namespace vq::tool

@@ -1,0 +1,59 @@
+// Reads the editable reference data source (classes, names, interactions,
+// dietary notes, laboratory values) into records laid out as the reference
+// files store them, checking every rule and collecting every problem.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vq::tool {
+
+struct ClassSource {
+  int number = 0;
+  std::string name;  // code page 437
+};
+
+struct NameSource {
+  int number = 0;
+  std::string name;
+};
+
+struct InteractionSource {
+  int first = 0;   // the smaller number
+  int second = 0;
+  char significance = 'L';
+  std::vector<std::string> lines;  // 1..15 lines of exactly 80 characters
+};
+
+struct DietarySource {
+  int number = 0;
+  std::string record;  // 1440 characters
+};
+
+struct LabValueSource {
+  int number = 0;
+  std::string record;  // 800 characters
+};
+
+struct ReferenceSource {
+  std::vector<ClassSource> classes;
+  std::vector<NameSource> names;
+  std::vector<InteractionSource> interactions;
+  std::vector<DietarySource> dietary;
+  std::vector<LabValueSource> labValues;
+  std::vector<std::string> errors;  // "file:line: message"
+};
+
+// The source files in `directory`: classes.txt, names.txt, interactions.txt,
+// dietary.txt, labvalues.txt.
+ReferenceSource ReadReferenceSource(const std::filesystem::path& directory);
+
+// Justifies the plain text lines of a paragraph to 80 columns, so that none
+// ends in blanks (the printed report leaves such lines out). The words of the
+// last two lines are shared out between them so the short last line is not
+// stretched much; the other lines keep their words. A line of one word
+// stays as it is.
+std::vector<std::string> JustifyParagraph(const std::vector<std::string>& lines);
+
+}  // namespace vq::tool
