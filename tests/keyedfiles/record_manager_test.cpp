@@ -1,5 +1,7 @@
 #include "platform/keyedfiles/record_manager.h"
 
+#include "support/full_disk.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -620,38 +622,12 @@ TEST_F(RecordManagerTest, WriteRefusedByFileSystemIsIoError) {
   }
 }
 
-// Hands over the connection the manager opens, so that a test can give the
-// attached file a page limit and make SQLite report a full disk.
-sqlite3* lastConnection = nullptr;
-int RememberConnection(sqlite3* db, char**, const sqlite3_api_routines*) {
-  lastConnection = db;
-  return SQLITE_OK;
-}
-
-void LimitToCurrentSize(sqlite3* db, const fs::path& file) {
-  sqlite3_stmt* list = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &list, nullptr), SQLITE_OK);
-  std::string schema;
-  while (sqlite3_step(list) == SQLITE_ROW) {
-    const std::string path = reinterpret_cast<const char*>(sqlite3_column_text(list, 2));
-    if (fs::path(path).filename() == file.filename()) {
-      schema = reinterpret_cast<const char*>(sqlite3_column_text(list, 1));
-    }
-  }
-  sqlite3_finalize(list);
-  ASSERT_FALSE(schema.empty());
-  const std::string sql = "PRAGMA " + schema + ".max_page_count = 1";  // clamps to the page count
-  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-}
-
 TEST_F(RecordManagerTest, FullDiskIsReportedAndLeavesWholeRecords) {
-  sqlite3_auto_extension(reinterpret_cast<void (*)()>(RememberConnection));
+  vq::testing::FullDisk disk;
   RecordManager manager(dir_);
   FileCalls drugs(manager, kListLength);
   ASSERT_EQ(drugs.Open("VQPATDRG.FIL"), kOk);
-  sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(RememberConnection));
-  ASSERT_NE(lastConnection, nullptr);
-  ASSERT_NO_FATAL_FAILURE(LimitToCurrentSize(lastConnection, dir_ / "VQPATDRG.FIL"));
+  ASSERT_NO_FATAL_FAILURE(disk.Fill(dir_ / "VQPATDRG.FIL"));
 
   // Outside a transaction: the records that fit are kept, the next is refused.
   std::uint32_t inserted = 0;
