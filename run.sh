@@ -6,8 +6,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/install-deps.sh"
 build="$here/build/release"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVQ_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target vanterquill vqtool >/dev/null
+cmake --build "$build" -j"$(nproc)" --target vanterquill vqtool reference >/dev/null
 work="$here/work"
-"$build/tools/vqtool" prepare-workdir "$work" >/dev/null
+"$build/tools/vqtool" prepare-workdir "$work" "$build/reference" >/dev/null
 cd "$work"
 exec "$build/src/vanterquill"

@@ -10,8 +10,6 @@
 #include "store/record_store_call.h"
 
 namespace vq {
-namespace {
-
 std::string ReadVersionText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ProgramFault{kErrorFileNotFound, kAtVersionFile, std::string(kVersionFileName) + " is missing or cannot be opened."};
@@ -22,8 +20,6 @@ std::string ReadVersionText(const std::filesystem::path& path) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
-
-}  // namespace
 
 std::string FormatToday(const DateTime& now) {
   char text[16];

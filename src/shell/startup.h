@@ -11,6 +11,9 @@ namespace vq {
 
 inline constexpr const char* kVersionFileName = "VQVER.TXT";
 
+// The first line of VQVER.TXT; raises a ProgramFault when there is none.
+std::string ReadVersionText(const std::filesystem::path& path);
+
 // The date as mm/dd/yy.
 std::string FormatToday(const DateTime& now);
 

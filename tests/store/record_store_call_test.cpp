@@ -22,11 +22,11 @@ class RecordStoreCallTest : public ::testing::Test {
 TEST_F(RecordStoreCallTest, OrdinaryStatusesReturnSilently) {
   keyed::RecordManager manager(dir.path());
   const RecordStore store{manager, console, video};
-  KeyedFile names(SpecOf(KeyedFileId::kDrugNames));
-  ASSERT_EQ(OpenKeyedFile(store, names), 0);
-  std::string key = "ASPIRIN";
-  EXPECT_EQ(RecordStoreCall(store, keyed::kGetEqual, names, key, 0), keyed::kKeyNotFound);
-  EXPECT_EQ(RecordStoreCall(store, keyed::kGetFirst, names, key, 0), keyed::kEndOfFile);
+  KeyedFile patients(SpecOf(KeyedFileId::kPatients));
+  ASSERT_EQ(OpenKeyedFile(store, patients), 0);
+  std::string key = "ID 1";
+  EXPECT_EQ(RecordStoreCall(store, keyed::kGetEqual, patients, key, 1), keyed::kKeyNotFound);
+  EXPECT_EQ(RecordStoreCall(store, keyed::kGetFirst, patients, key, 0), keyed::kEndOfFile);
   EXPECT_EQ(console.Row(25), std::string(80, ' '));
   EXPECT_EQ(console.fakeClock().Elapsed(), 0u);
 }

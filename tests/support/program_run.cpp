@@ -35,7 +35,7 @@ std::string TempDir::Read(const std::string& name) const {
   return text.str();
 }
 
-WorkDir::WorkDir() { tool::PrepareWorkDirectory(path()); }
+WorkDir::WorkDir() { tool::PrepareWorkDirectory(path(), VQ_REFERENCE_DIR); }
 
 ProgramRun::ProgramRun(const std::filesystem::path& directory, bool monochrome)
     : console(monochrome), records(directory), state(console, records, directory) {}

@@ -27,7 +27,8 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A working directory prepared as the run command prepares one.
+// A working directory prepared as the run command prepares one, with the
+// demonstration reference data.
 class WorkDir : public TempDir {
  public:
   WorkDir();

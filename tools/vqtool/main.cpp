@@ -2,6 +2,7 @@
 #include <iostream>
 #include <string>
 
+#include "vqtool/check.h"
 #include "vqtool/reference_compiler.h"
 #include "vqtool/work_directory.h"
 
@@ -15,10 +16,15 @@ constexpr const char* kUsage =
     "                       compile the reference data source in SRC into the files\n"
     "                       the program reads, written to OUT; every problem is\n"
     "                       reported as file:line: message and nothing is written\n"
+    "  check DIR            open every file the program needs in DIR and report\n"
+    "                       what is missing or inconsistent\n"
     "  init-patients DIR    create empty patient files (VQPATFIL.NDX, VQPATALL.FIL,\n"
     "                       VQPATDRG.FIL) in DIR, readable by you only\n"
-    "  prepare-workdir DIR  create every file the program needs in DIR that is not\n"
-    "                       there yet (existing files are never replaced)\n"
+    "  prepare-workdir DIR REFERENCE\n"
+    "                       create every file the program needs in DIR that is not\n"
+    "                       there yet, taking the reference files from REFERENCE\n"
+    "                       (a directory build-reference wrote); existing files are\n"
+    "                       never replaced\n"
     "  --help               show this text\n";
 
 int Report(const vq::tool::PrepareResult& result) {
@@ -44,10 +50,15 @@ int main(int argc, char** argv) {
               << " low), " << result.dietary << " dietary and " << result.labValues << " lab-value records\n";
     return 0;
   }
-  if ((command == "init-patients" || command == "prepare-workdir") && argc == 3) {
-    return Report(command == "init-patients" ? vq::tool::InitPatients(argv[2])
-                                             : vq::tool::PrepareWorkDirectory(argv[2]));
+  if (command == "check" && argc == 3) {
+    const vq::tool::CheckResult result = vq::tool::CheckWorkDirectory(argv[2]);
+    for (const std::string& note : result.notes) std::cout << note << "\n";
+    for (const std::string& problem : result.problems) std::cout << "problem: " << problem << "\n";
+    std::cout << (result.problems.empty() ? "All files are in order.\n" : "The program will not work correctly with these files.\n");
+    return result.problems.empty() ? 0 : 1;
   }
+  if (command == "init-patients" && argc == 3) return Report(vq::tool::InitPatients(argv[2]));
+  if (command == "prepare-workdir" && argc == 4) return Report(vq::tool::PrepareWorkDirectory(argv[2], argv[3]));
   std::cerr << kUsage;
   return 2;
 }

@@ -3,15 +3,21 @@
 #include <fstream>
 
 #include "config/defaults.h"
-#include "engine/reference_files.h"
 #include "store/keyed_files.h"
+#include "vqtool/reference_compiler.h"
 
 namespace vq::tool {
 namespace {
 
-void CreateKeyed(const std::filesystem::path& directory, const KeyedFileSpec& spec, PrepareResult& result) {
+enum class Existing { kKeep, kRefuse };
+
+void CreateKeyed(const std::filesystem::path& directory, const KeyedFileSpec& spec, Existing existing,
+                 PrepareResult& result) {
   std::error_code ec;
-  if (std::filesystem::exists(directory / spec.name, ec)) return;
+  if (std::filesystem::exists(directory / spec.name, ec)) {
+    if (existing == Existing::kRefuse) result.errors.push_back(std::string(spec.name) + " exists already; it was not replaced.");
+    return;
+  }
   const int status = CreateKeyedFile(directory, spec);
   if (status == 0) {
     result.created.emplace_back(spec.name);
@@ -35,6 +41,17 @@ void CreateText(const std::filesystem::path& directory, const std::string& name,
   }
 }
 
+void CopyReference(const std::filesystem::path& directory, const std::filesystem::path& reference,
+                   const std::string& name, PrepareResult& result) {
+  std::error_code ec;
+  if (std::filesystem::exists(directory / name, ec)) return;
+  if (!std::filesystem::copy_file(reference / name, directory / name, ec)) {
+    result.errors.push_back(name + " could not be copied from " + reference.string() + ".");
+    return;
+  }
+  result.created.push_back(name);
+}
+
 bool EnsureDirectory(const std::filesystem::path& directory, PrepareResult& result) {
   std::error_code ec;
   std::filesystem::create_directories(directory, ec);
@@ -51,24 +68,20 @@ PrepareResult InitPatients(const std::filesystem::path& directory) {
   PrepareResult result;
   if (!EnsureDirectory(directory, result)) return result;
   for (const KeyedFileSpec& spec : KeyedFileSpecs()) {
-    if (spec.patientData) CreateKeyed(directory, spec, result);
+    if (spec.patientData) CreateKeyed(directory, spec, Existing::kRefuse, result);
   }
   return result;
 }
 
-PrepareResult PrepareWorkDirectory(const std::filesystem::path& directory) {
-  PrepareResult result = InitPatients(directory);
-  if (!result.errors.empty()) return result;
+PrepareResult PrepareWorkDirectory(const std::filesystem::path& directory, const std::filesystem::path& reference) {
+  PrepareResult result;
+  if (!EnsureDirectory(directory, result)) return result;
+  for (const KeyedFileSpec& spec : KeyedFileSpecs()) {
+    if (spec.patientData) CreateKeyed(directory, spec, Existing::kKeep, result);
+  }
   CreateText(directory, "VQVER.TXT", "1.0 - demonstration data\r\n", result);
   CreateText(directory, kDefaultsFileName, FormatDefaults(TestOptions{}), result);
-  CreateText(directory, "VQCLASS.TXT", "\"END OF CLASS LIST\",900\r\n", result);
-  const ReferenceFiles reference;
-  for (const FixedRecordFile* file : {&reference.interactions, &reference.dietary, &reference.labValues}) {
-    CreateText(directory, file->Name(), "", result);
-  }
-  for (const KeyedFileSpec& spec : KeyedFileSpecs()) {
-    if (!spec.patientData) CreateKeyed(directory, spec, result);
-  }
+  for (const std::string& name : ReferenceOutputFiles()) CopyReference(directory, reference, name, result);
   return result;
 }
 

@@ -15,10 +15,11 @@ struct PrepareResult {
 };
 
 // The patient files (VQPATFIL.NDX, VQPATALL.FIL, VQPATDRG.FIL), empty,
-// readable by the owner only.
+// readable by the owner only. An existing file is an error and is kept.
 PrepareResult InitPatients(const std::filesystem::path& directory);
 
-// Everything the program needs to start; the reference files empty.
-PrepareResult PrepareWorkDirectory(const std::filesystem::path& directory);
+// Everything the program needs to start that is missing: the reference
+// files are copied from `reference`, a directory that build-reference wrote.
+PrepareResult PrepareWorkDirectory(const std::filesystem::path& directory, const std::filesystem::path& reference);
 
 }  // namespace vq::tool

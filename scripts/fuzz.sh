@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Fuzzes the readers of the program's text and record files with libFuzzer
+# for a bounded time each (FUZZ_SECONDS, default 30). Fails on any crash.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${FUZZ_SECONDS:-30}
+build="$here/build/fuzz"
+CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ_FUZZ=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target class_list_fuzz defaults_fuzz reference_records_fuzz
+for target in class_list_fuzz defaults_fuzz reference_records_fuzz; do
+  corpus=$(mktemp -d)
+  cp "$here/fuzz/corpus/${target%_fuzz}"/* "$corpus"/
+  echo "== $target for ${seconds}s =="
+  "$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
+  rm -rf "$corpus"
+done
+echo "fuzzing found no crash"
