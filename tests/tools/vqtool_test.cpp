@@ -1,0 +1,69 @@
+// vqtool's working-directory commands: patient files made once and only for
+// the owner, a prepared directory that starts the program, and check's
+// findings on damaged files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/program_run.h"
+#include "vqtool/check.h"
+#include "vqtool/work_directory.h"
+
+namespace vq::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Mentions(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(VqtoolTest, InitPatientsMakesOwnerOnlyFilesAndRefusesToReplaceThem) {
+  TempDir dir;
+  const tool::PrepareResult first = tool::InitPatients(dir.path());
+  EXPECT_TRUE(first.errors.empty());
+  EXPECT_EQ(first.created, (std::vector<std::string>{"VQPATFIL.NDX", "VQPATALL.FIL", "VQPATDRG.FIL"}));
+  struct stat info {};
+  ASSERT_EQ(stat((dir.path() / "VQPATFIL.NDX").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  fs::remove(dir.path() / "VQPATALL.FIL");
+  const tool::PrepareResult second = tool::InitPatients(dir.path());
+  EXPECT_EQ(second.created, std::vector<std::string>{"VQPATALL.FIL"});
+  EXPECT_TRUE(Mentions(second.errors, "VQPATFIL.NDX exists already; it was not replaced."));
+  EXPECT_TRUE(Mentions(second.errors, "VQPATDRG.FIL exists already"));
+}
+
+TEST(VqtoolTest, PrepareWorkDirectoryKeepsExistingFiles) {
+  WorkDir dir;
+  EXPECT_TRUE(tool::CheckWorkDirectory(dir.path()).problems.empty());
+  dir.Write("VQVER.TXT", "mine\r\n");
+  fs::remove(dir.path() / "CONFIGPL.TXT");
+  const tool::PrepareResult again = tool::PrepareWorkDirectory(dir.path(), VQ_REFERENCE_DIR);
+  EXPECT_EQ(again.created, std::vector<std::string>{"CONFIGPL.TXT"});
+  EXPECT_EQ(dir.Read("VQVER.TXT"), "mine\r\n");
+}
+
+TEST(VqtoolTest, CheckReportsMissingDamagedAndInconsistentFiles) {
+  WorkDir dir;
+  fs::remove(dir.path() / "DIETCON.TXT");
+  fs::remove(dir.path() / "VQPATALL.FIL");
+  dir.Write("CONFIGPL.TXT", "1 1 1\r\n");
+  dir.Write("VQCLASS.TXT", "ASPIRIN,100\r\n");
+  fs::resize_file(dir.path() / "INTERACT.TXT", 700);
+  const tool::CheckResult result = tool::CheckWorkDirectory(dir.path());
+  EXPECT_TRUE(Mentions(result.problems, "DIETCON.TXT is missing."));
+  EXPECT_TRUE(Mentions(result.problems, "VQPATALL.FIL is missing."));
+  EXPECT_TRUE(Mentions(result.problems, "CONFIGPL.TXT holds 3 of the 7 values"));
+  EXPECT_TRUE(Mentions(result.problems, "VQCLASS.TXT does not end with the entry numbered 900."));
+  EXPECT_TRUE(Mentions(result.problems, "INTERACT.TXT ends inside a record"));
+  EXPECT_TRUE(Mentions(result.problems, "points past INTERACT.TXT"));
+  EXPECT_TRUE(Mentions(result.problems, "carries a number that VQCLASS.TXT does not list"));
+}
+
+}  // namespace
+}  // namespace vq::testing
