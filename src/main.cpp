@@ -1,4 +1,6 @@
 // The program: runs in the current directory, which holds its data files.
+// VQ_PRINTER chooses where printed reports go (see the README).
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -6,16 +8,25 @@
 #include "platform/clock/clock.h"
 #include "platform/console/terminal_console.h"
 #include "platform/keyedfiles/record_manager.h"
+#include "platform/printer/destinations.h"
 #include "shell/dispatcher.h"
 #include "shell/program_state.h"
 
 int main() {
   try {
     const std::filesystem::path directory = std::filesystem::current_path();
+    const char* setting = std::getenv("VQ_PRINTER");
+    std::string error;
+    auto destination = vq::DestinationFromSetting(setting != nullptr ? setting : "", directory, error);
+    if (!destination) {
+      std::cerr << "vanterquill: VQ_PRINTER: " << error << "\n";
+      return 2;
+    }
+    vq::Printer printer(std::move(destination));
     vq::SystemClock clock;
     vq::TerminalConsole console(clock);
     vq::keyed::RecordManager records(directory);
-    vq::ProgramState state(console, records, directory);
+    vq::ProgramState state(console, records, printer, directory);
     vq::RunProgram(state);
   } catch (const std::exception& e) {
     std::cerr << "vanterquill: " << e.what() << "\n";

@@ -2,8 +2,8 @@
 
 namespace vq {
 
-ProgramState::ProgramState(Console& c, keyed::RecordManager& r, std::filesystem::path dir)
-    : console(c), records(r), directory(std::move(dir)) {
+ProgramState::ProgramState(Console& c, keyed::RecordManager& r, Printer& p, std::filesystem::path dir)
+    : console(c), records(r), printer(p), directory(std::move(dir)) {
   for (const KeyedFileSpec& spec : KeyedFileSpecs()) keyedFiles.emplace_back(spec);
 }
 

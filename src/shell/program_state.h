@@ -12,8 +12,10 @@
 #include "config/test_options.h"
 #include "engine/class_list.h"
 #include "engine/reference_files.h"
+#include "engine/test_run_state.h"
 #include "platform/console/console.h"
 #include "platform/keyedfiles/record_manager.h"
+#include "platform/printer/printer.h"
 #include "screen/video.h"
 #include "store/drug_entry.h"
 #include "store/keyed_files.h"
@@ -38,7 +40,7 @@ struct CurrentPatientState {
 };
 
 struct ProgramState {
-  ProgramState(Console& console, keyed::RecordManager& records, std::filesystem::path directory);
+  ProgramState(Console& console, keyed::RecordManager& records, Printer& printer, std::filesystem::path directory);
 
   // Where the program's files are (the working directory).
   std::filesystem::path Path(const char* fileName) const { return directory / fileName; }
@@ -46,6 +48,7 @@ struct ProgramState {
 
   Console& console;
   keyed::RecordManager& records;
+  Printer& printer;
   std::filesystem::path directory;
 
   Video video;
@@ -67,6 +70,12 @@ struct ProgramState {
   std::string LastDrugSelected = "NONE";
   int ActivityState = 0;
   std::int16_t PatientCount = 0;
+
+  // The test run: set by the caller before RunInteractionTests.
+  bool SingleDrugMode = false;
+  int ExpandedCount = 0;         // single-drug runs: the drug and its ingredients
+  int SavedNextEntryNumber = 1;  // one past the last entry of SavedSelection
+  TestRunState run;
 
   std::vector<KeyedFile> keyedFiles;
   ReferenceFiles referenceFiles;

@@ -37,8 +37,23 @@ std::string TempDir::Read(const std::string& name) const {
 
 WorkDir::WorkDir() { tool::PrepareWorkDirectory(path(), VQ_REFERENCE_DIR); }
 
-ProgramRun::ProgramRun(const std::filesystem::path& directory, bool monochrome)
-    : console(monochrome), records(directory), state(console, records, directory) {}
+namespace {
+
+std::unique_ptr<PrinterDestination> MemoryOr(std::unique_ptr<PrinterDestination> destination, MemoryDestination*& memory) {
+  if (destination) return destination;
+  auto kept = std::make_unique<MemoryDestination>();
+  memory = kept.get();
+  return kept;
+}
+
+}  // namespace
+
+ProgramRun::ProgramRun(const std::filesystem::path& directory, bool monochrome,
+                       std::unique_ptr<PrinterDestination> destination)
+    : console(monochrome),
+      records(directory),
+      printer(MemoryOr(std::move(destination), paper)),
+      state(console, records, printer, directory) {}
 
 bool ProgramRun::Run() {
   try {

@@ -8,6 +8,8 @@
 
 #include "platform/console/scripted_console.h"
 #include "platform/keyedfiles/record_manager.h"
+#include "platform/printer/memory_destination.h"
+#include "platform/printer/printer.h"
 #include "shell/program_state.h"
 
 namespace vq::testing {
@@ -38,13 +40,20 @@ class WorkDir : public TempDir {
 // console, then Run; the run stops when the program ends or the script runs out.
 class ProgramRun {
  public:
-  explicit ProgramRun(const std::filesystem::path& directory, bool monochrome = false);
+  // Printed output is kept in memory (printed()) unless a destination is given.
+  explicit ProgramRun(const std::filesystem::path& directory, bool monochrome = false,
+                      std::unique_ptr<PrinterDestination> destination = nullptr);
 
   // True when the program ended, false when it waits for a key the script lacks.
   bool Run();
 
+  // Everything printed so far.
+  const std::string& printed() const { return paper->bytes(); }
+
   ScriptedConsole console;
   keyed::RecordManager records;
+  MemoryDestination* paper = nullptr;
+  Printer printer;
   ProgramState state;
 };
 

@@ -1,0 +1,207 @@
+#include "engine/interaction_tests.h"
+
+#include "engine/preview.h"
+#include "engine/printed_reports.h"
+#include "engine/reference_lookup.h"
+#include "engine/result_screens.h"
+#include "screen/screen_image.h"
+#include "screen/services.h"
+#include "shell/program_state.h"
+
+namespace vq {
+namespace {
+
+// Statuses a lookup returns without a word; any other is shown for five
+// seconds. Only status 0 means that a record was found.
+bool LookupSucceeded(ProgramState& state, int status) {
+  if (status == keyed::kOk) return true;
+  if (status != keyed::kKeyNotFound && status != keyed::kDuplicateKey && status != keyed::kEndOfFile) {
+    Console& console = state.console;
+    console.Locate(25, 3);
+    console.Print("Btrieve Status");
+    console.PrintNumber(status);
+    WaitSeconds(console, 5);
+  }
+  return false;
+}
+
+struct Topic {
+  bool found = false;
+  int record = 0;
+};
+
+// Topic "B" first, then the section's own letter.
+Topic FindDrugTopic(ProgramState& state, int number, char letter) {
+  KeyedFile& index = state.File(KeyedFileId::kTopicIndex);
+  for (const char topic : {'B', letter}) {
+    const TopicLookup lookup = FindTopic(state.records, index, number, topic);
+    if (LookupSucceeded(state, lookup.status)) return Topic{true, lookup.record};
+  }
+  return Topic{};
+}
+
+bool PassesFilter(const std::string& marker, int filter) {
+  if (marker == "-L") return filter != 2 && filter != 3;
+  if (marker == "-M") return filter != 2;
+  return true;
+}
+
+const std::string& NameOf(const ProgramState& state, int entry) {
+  return state.SelectedDrugList[static_cast<std::size_t>(entry)].DrugName;
+}
+
+bool OnPrinter(const ProgramState& state) { return state.testOptions.OutputDevice == 2; }
+bool InPreview(const ProgramState& state) { return state.testOptions.Preview == 1; }
+
+// Returns false when the user ended the run.
+bool PairLoop(ProgramState& state) {
+  const int last = state.NextEntryNumber - 1;
+  for (int i = 1; i < last; ++i) {
+    if (state.SingleDrugMode && i > state.ExpandedCount) break;
+    for (int second = i + 1; second <= last; ++second) {
+      if (OnPrinter(state)) {
+        ShowPrinting(state.console, state.video);
+      } else {
+        ShowSearching(state.console, state.video);
+      }
+      const DrugEntry& a = state.SelectedDrugList[static_cast<std::size_t>(i)];
+      const DrugEntry& b = state.SelectedDrugList[static_cast<std::size_t>(second)];
+      if (a.DrugName == b.DrugName) continue;
+      const PairLookup pair = FindPair(state.records, state.File(KeyedFileId::kPairIndex), a.DrugNumber, b.DrugNumber);
+      if (!LookupSucceeded(state, pair.status)) continue;
+      if (!PassesFilter(pair.marker, state.testOptions.SignificanceFilter)) continue;
+      if (InPreview(state)) {
+        ++state.run.ResultCount;
+        AddDrugDrugPreview(state, a.DrugName, b.DrugName, pair.record, pair.marker);
+      } else if (!OnPrinter(state)) {
+        AnnounceScreenResult(state);
+        if (ShowDrugDrugResult(state, a.DrugName, b.DrugName, pair.record, pair.marker)) return false;
+      } else {
+        AnnouncePrintedResult(state);
+        PrintDrugDrugResult(state, a.DrugName, b.DrugName, pair.record);
+      }
+    }
+  }
+  if (InPreview(state)) OfferPreviewSelection(state);
+  return true;
+}
+
+// One entry of a dietary or lab-value preview list.
+void PreviewTopic(ProgramState& state, int entry, char letter) {
+  const int slot = OpenTopicPreviewSlot(state);
+  const Topic topic = FindDrugTopic(state, state.SelectedDrugList[static_cast<std::size_t>(entry)].DrugNumber, letter);
+  if (topic.found) {
+    FillTopicPreviewSlot(state, slot, NameOf(state, entry), topic.record);
+  } else {
+    ReleaseTopicPreviewSlot(state);
+  }
+}
+
+// Returns false when the user ended the run.
+bool DietarySection(ProgramState& state) {
+  TestRunState& run = state.run;
+  if (state.testOptions.DietaryTest != 1) return true;
+  if (InPreview(state)) {
+    for (int i = 1; i < state.NextEntryNumber; ++i) PreviewTopic(state, i, 'D');
+    OfferPreviewSelection(state);
+    return true;
+  }
+  if (OnPrinter(state)) {
+    ShowPrinting(state.console, state.video);
+    if (run.DietaryReportStarted != 88) {
+      if (run.DrugDrugReportStarted) CloseReport(state, run.DrugDrugFound, false);
+      run.ReportTitle = "Dietary Considerations Report";
+      run.PrinterLineCount = 0;
+      run.PageNumber = 1;
+      StartTopicReport(state);
+      run.DietaryReportStarted = 88;
+    }
+  } else {
+    ShowScreen(state.console, ScreenId::kScreenDietary, 0, 0, state.video.MonochromeMapping);
+  }
+  for (int i = 1; i < state.NextEntryNumber; ++i) {
+    if (!OnPrinter(state)) ShowSearching(state.console, state.video);
+    const Topic topic = FindDrugTopic(state, state.SelectedDrugList[static_cast<std::size_t>(i)].DrugNumber, 'D');
+    if (!topic.found) continue;
+    if (OnPrinter(state)) {
+      PrintDietaryResult(state, NameOf(state, i), topic.record);
+    } else if (ShowDietaryResult(state, NameOf(state, i), topic.record)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Returns false when the user ended the run.
+bool LabValueSection(ProgramState& state) {
+  TestRunState& run = state.run;
+  run.DietaryFound = run.ResultCount;
+  run.DietarySectionActive = false;
+  run.LabSectionActive = true;
+  run.ResultCount = 0;
+  StartPreviewPage(state);
+  run.PrinterLineCount = 0;
+  run.LabSectionEntered = true;
+  if (state.testOptions.LabValueTest != 1) return true;
+  if (InPreview(state)) {
+    for (int i = 1; i < state.NextEntryNumber; ++i) PreviewTopic(state, i, 'L');
+    OfferPreviewSelection(state);
+    run.LabValueFound = run.ResultCount;
+    return true;
+  }
+  if (OnPrinter(state)) {
+    ShowPrinting(state.console, state.video);
+    if (run.LabReportStarted != 88) {
+      if (state.testOptions.DietaryTest == 1) {
+        CloseReport(state, run.DietaryFound, true);
+      } else if (run.DrugDrugReportStarted) {
+        CloseReport(state, run.DrugDrugFound, true);
+      }
+      run.ReportTitle = "Drug Effects on Lab Values Report";
+      run.PrinterLineCount = 0;
+      run.PageNumber = 1;
+      StartTopicReport(state);
+      run.LabReportStarted = 88;
+    }
+  } else {
+    ShowScreen(state.console, ScreenId::kScreenLabValues, 0, 0, state.video.MonochromeMapping);
+  }
+  for (int i = 1; i < state.NextEntryNumber; ++i) {
+    if (!OnPrinter(state)) ShowSearching(state.console, state.video);
+    const Topic topic = FindDrugTopic(state, state.SelectedDrugList[static_cast<std::size_t>(i)].DrugNumber, 'L');
+    if (!topic.found) continue;
+    if (OnPrinter(state)) {
+      PrintLabResult(state, NameOf(state, i), topic.record);
+    } else if (ShowLabResult(state, NameOf(state, i), topic.record)) {
+      return false;
+    }
+  }
+  run.LabValueFound = run.ResultCount;
+  return true;
+}
+
+}  // namespace
+
+void RunInteractionTests(ProgramState& state) {
+  TestRunState& run = state.run;
+  run.preview = PreviewList{};
+  if (state.testOptions.DrugDrugTest == 1 && state.NextEntryNumber != 2) {
+    if (OnPrinter(state) && !InPreview(state)) {
+      StartDrugDrugReport(state);
+      run.DrugDrugReportStarted = true;
+    }
+    if (!PairLoop(state)) {
+      run.EndedByUser = true;
+      return;
+    }
+  }
+  run.DrugDrugFound = run.ResultCount;
+  run.ResultCount = 0;
+  StartPreviewPage(state);
+  run.DietarySectionActive = true;
+  run.LabSectionActive = false;
+  if (state.SingleDrugMode) state.NextEntryNumber = state.ExpandedCount + 1;
+  if (!DietarySection(state) || !LabValueSection(state)) run.EndedByUser = true;
+}
+
+}  // namespace vq

@@ -1,0 +1,173 @@
+#include "engine/preview.h"
+
+#include "engine/printed_reports.h"
+#include "engine/result_screens.h"
+#include "screen/keyboard.h"
+#include "screen/screen_image.h"
+#include "screen/services.h"
+#include "shell/program_state.h"
+
+namespace vq {
+namespace {
+
+enum class ListKind { kDrugDrug, kDietary, kLabValue };
+
+ListKind KindOf(const ProgramState& state) {
+  if (state.run.LabSectionEntered) return ListKind::kLabValue;
+  if (state.run.DietarySectionActive) return ListKind::kDietary;
+  return ListKind::kDrugDrug;
+}
+
+void PrintAt(Console& console, int row, int col, const std::string& text) {
+  console.Locate(row, col);
+  console.Print(text);
+}
+
+void ShowHeadings(ProgramState& state) {
+  Console& console = state.console;
+  const Video& video = state.video;
+  if (KindOf(state) == ListKind::kDrugDrug) {
+    console.SetColour(15, video.NormalBackground);
+    PrintAt(console, 4, 7, "DRUG-DRUG Interaction");
+    PrintAt(console, 4, 54, "Clinical Significance");
+  } else if (KindOf(state) == ListKind::kDietary) {
+    console.SetColour(video.NormalBackground, 7);
+    PrintAt(console, 4, 6, " DIETARY Considerations/Interactions ");
+  } else {
+    console.SetColour(video.PromptBackground, 7);
+    PrintAt(console, 4, 6, " DRUG EFFECTS on LAB VALUES ");
+  }
+}
+
+void ShowEntry(ProgramState& state, int s) {
+  Console& console = state.console;
+  const PreviewSlot& slot = state.run.preview.slots[static_cast<std::size_t>(s)];
+  console.SetColour(15, state.video.NormalBackground);
+  if (KindOf(state) != ListKind::kDrugDrug) {
+    PrintAt(console, s + 5, 7, slot.first);
+    return;
+  }
+  PrintAt(console, s + 5, 7, slot.first + " and " + slot.second);
+  if (slot.marker == "-L") {
+    PrintAt(console, s + 5, 63, "LOW");
+  } else if (slot.marker == "-M") {
+    console.SetColour(14, state.video.NormalBackground);
+    PrintAt(console, s + 5, 61, "MODERATE");
+  } else if (slot.marker == "-H") {
+    console.SetColour(12, state.video.NormalBackground);
+    PrintAt(console, s + 5, 63, "HIGH");
+  }
+}
+
+// Takes the next slot, opening a fresh page when the page is new or full.
+int TakeSlot(ProgramState& state) {
+  PreviewList& list = state.run.preview;
+  if (list.pageCount == 0 || list.pageCount == PreviewList::kSlots) {
+    list.slots.fill(PreviewSlot{});
+    list.pageCount = 0;
+    ShowScreen(state.console, ScreenId::kScreenPreviewMenu, 0, 0, state.video.MonochromeMapping);
+  }
+  state.console.SetColour(15, state.video.NormalBackground);
+  return ++list.pageCount;
+}
+
+void ShowSingle(ProgramState& state, const PreviewSlot& slot) {
+  Console& console = state.console;
+  const bool mono = state.video.MonochromeMapping;
+  switch (KindOf(state)) {
+    case ListKind::kDrugDrug:
+      state.run.ReportTitle = "Drug-Drug Interaction Report";
+      ShowScreen(console, ScreenId::kScreenDrugDrugInteraction, 0, 0, mono);
+      ShowPairNames(state, slot.first, slot.second);
+      ShowFilterName(state);
+      ShowInteractionText(state, slot.marker, slot.record);
+      break;
+    case ListKind::kDietary:
+      state.run.ReportTitle = "Dietary Considerations Report";
+      ShowScreen(console, ScreenId::kScreenDietary, 0, 0, mono);
+      ShowDietaryName(state, slot.first);
+      ShowDietaryBlocks(state, slot.record);
+      break;
+    case ListKind::kLabValue:
+      state.run.ReportTitle = "Drug Effects on Lab Values Report";
+      ShowScreen(console, ScreenId::kScreenLabValues, 0, 0, mono);
+      console.SetColour(15, 0);
+      PrintAt(console, 4, 18, slot.first);
+      ShowLabValues(state, slot.record);
+      break;
+  }
+}
+
+void RedrawList(ProgramState& state) {
+  ShowScreen(state.console, ScreenId::kScreenPreviewMenu, 0, 0, state.video.MonochromeMapping);
+  ShowHeadings(state);
+  for (int s = 1; s <= PreviewList::kSlots; ++s) {
+    if (!state.run.preview.slots[static_cast<std::size_t>(s)].first.empty()) ShowEntry(state, s);
+  }
+}
+
+}  // namespace
+
+void StartPreviewPage(ProgramState& state) { state.run.preview.pageCount = 0; }
+
+void AddDrugDrugPreview(ProgramState& state, const std::string& first, const std::string& second, int record,
+                        const std::string& marker) {
+  const int s = TakeSlot(state);
+  ShowHeadings(state);
+  state.run.preview.slots[static_cast<std::size_t>(s)] = PreviewSlot{first, second, record, marker};
+  ShowEntry(state, s);
+  if (s == PreviewList::kSlots) OfferPreviewSelection(state);
+}
+
+int OpenTopicPreviewSlot(ProgramState& state) {
+  const int s = TakeSlot(state);
+  ShowHeadings(state);
+  return s;
+}
+
+void FillTopicPreviewSlot(ProgramState& state, int slot, const std::string& name, int record) {
+  state.run.preview.slots[static_cast<std::size_t>(slot)] = PreviewSlot{name, {}, record, {}};
+  ++state.run.ResultCount;
+  ShowEntry(state, slot);
+  if (slot == PreviewList::kSlots) OfferPreviewSelection(state);
+}
+
+void ReleaseTopicPreviewSlot(ProgramState& state) { --state.run.preview.pageCount; }
+
+void OfferPreviewSelection(ProgramState& state) {
+  Console& console = state.console;
+  const Video& video = state.video;
+  for (;;) {
+    ClearMessageLine(console, video);
+    if (state.run.ResultCount == 0) return;
+    KeyPress key;
+    int slot = 0;
+    for (;;) {
+      console.SetColour(15, video.PromptBackground);
+      PrintAt(console, 25, 9, " Select <Letter> to view INTERACTION or Hit <Esc> to Continue ");
+      key = WaitKey(console, video);
+      ClearMessageLine(console, video);
+      if (key.code == kCodeEsc) return;
+      const std::uint8_t letter = key.Upper();
+      if (letter < 'A' || letter > 'Q') continue;
+      slot = letter - 64;
+      if (state.run.preview.slots[static_cast<std::size_t>(slot)].first.empty()) {
+        console.Beep();
+        continue;
+      }
+      break;
+    }
+    const PreviewSlot chosen = state.run.preview.slots[static_cast<std::size_t>(slot)];
+    ShowSingle(state, chosen);
+    console.SetColour(15, video.PromptBackground);
+    PrintAt(console, 25, 20, " Hit <Esc> to Continue or <P> to Print ");
+    std::uint8_t answer = 0;
+    do {
+      answer = WaitKey(console, video).Upper();
+    } while (answer != kCodeEsc && answer != 'P');
+    if (answer == 'P') PrintSingleResult(state, chosen);
+    RedrawList(state);
+  }
+}
+
+}  // namespace vq

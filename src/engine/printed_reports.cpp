@@ -1,0 +1,375 @@
+#include "engine/printed_reports.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/allergy_check.h"
+#include "engine/reference_format.h"
+#include "engine/reference_lookup.h"
+#include "screen/services.h"
+#include "shell/program_state.h"
+
+namespace vq {
+namespace {
+
+constexpr int kPageLines = 46;
+
+void Line(Printer& printer, const std::string& text) {
+  printer.Print(text);
+  printer.EndLine();
+}
+
+void Centred(Printer& printer, const std::string& text) {
+  printer.Tab(std::max(1, CentredColumn(80, static_cast<int>(text.size()))));
+  Line(printer, text);
+}
+
+void PairLine(Printer& printer, const std::string& first, const std::string& second) {
+  printer.Tab(std::max(1, CentredColumn(76, static_cast<int>(first.size() + second.size()))));
+  Line(printer, first + " and " + second);
+}
+
+std::string DateText(const DateTime& now) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month % 100, now.day % 100, now.year % 10000);
+  return text;
+}
+
+const char* FilterName(int filter) {
+  switch (filter) {
+    case 1:
+      return "All Interactions";
+    case 2:
+      return "** HIGH ONLY **";
+    case 3:
+      return "High and Moderate";
+    default:
+      return "";
+  }
+}
+
+// The line as it is printed in a report: recommendation and reference lines
+// after an empty line (references only when asked for), empty lines left out.
+void PrintTextLine(ProgramState& state, const std::string& line) {
+  Printer& printer = state.printer;
+  if (IsRecommendationLine(line) || IsReferenceLine(line)) {
+    if (IsReferenceLine(line) && state.testOptions.PrintReferences != 1) return;
+    printer.EndLine();
+    ++state.run.PrinterLineCount;
+    CheckPage(state);
+  }
+  if (IsEmptyLine(line)) return;
+  Line(printer, line);
+  ++state.run.PrinterLineCount;
+}
+
+void PrintInteractionText(ProgramState& state, const InteractionRecord& record) {
+  Line(state.printer, record.lines[0]);
+  state.printer.EndLine();
+  for (std::size_t k = 1; k < record.lines.size(); ++k) PrintTextLine(state, record.lines[k]);
+}
+
+void PrintLabRow(Printer& printer, const LabValueRecord& lab, std::size_t k) {
+  printer.Tab(4);
+  printer.Print(lab.blood[k]);
+  printer.Tab(30);
+  printer.Print(lab.blood[k + 10]);
+  printer.Tab(58);
+  printer.Print(lab.urine[k]);
+  printer.EndLine();
+}
+
+void PrintLabTail(Printer& printer, const LabValueRecord& lab) {
+  for (const std::size_t k : {std::size_t{10}, std::size_t{11}}) {
+    printer.Tab(56);
+    Line(printer, lab.urine[k]);
+  }
+  printer.Tab(4);
+  Line(printer, "COMMENT: " + lab.comment1);
+  printer.Tab(4);
+  Line(printer, lab.comment2);
+}
+
+void PrintLabColumns(Printer& printer) {
+  printer.Tab(22);
+  printer.Print("BLOOD/SERUM");
+  printer.Tab(64);
+  Line(printer, "URINARY");
+  printer.EndLine();
+}
+
+// The three lines of a dietary block (240 characters end three lines).
+void PrintBlock(Printer& printer, const std::string& block) {
+  printer.Print(block);
+  printer.EndLine();
+}
+
+}  // namespace
+
+int CentredColumn(int total, int length) {
+  return static_cast<int>(std::nearbyint(static_cast<double>(total - length) / 2.0));
+}
+
+void PrintDashRule(ProgramState& state) {
+  Line(state.printer, std::string(80, '-'));
+  ++state.run.PrinterLineCount;
+}
+
+void PrintEqualsRule(ProgramState& state) {
+  Line(state.printer, std::string(80, '='));
+  ++state.run.PrinterLineCount;
+}
+
+void CheckPage(ProgramState& state) {
+  TestRunState& run = state.run;
+  if (run.PrinterLineCount <= kPageLines) return;
+  Printer& printer = state.printer;
+  if (run.PageBreakStyle == 1) {
+    printer.EndLine();
+    printer.Tab(69);
+    Line(printer, "<Continued>");
+  }
+  ++run.PageNumber;
+  run.PrinterLineCount = 1;
+  printer.FormFeed();
+  printer.Print("  PATIENT: " + state.CurrentPatient.Name);
+  printer.Tab(73);
+  printer.Print("Page");
+  printer.PrintNumber(run.PageNumber);
+  printer.EndLine();
+  if (run.PageBreakStyle == 1) {
+    PrintDashRule(state);
+  } else {
+    PrintEqualsRule(state);
+  }
+}
+
+void PrintReportHeading(ProgramState& state) {
+  Printer& printer = state.printer;
+  const CurrentPatientState& patient = state.CurrentPatient;
+  PrintEqualsRule(state);
+  printer.Tab(29);
+  Line(printer, kProductTitle);
+  Centred(printer, state.run.ReportTitle);
+  PrintEqualsRule(state);
+  printer.Print("   PATIENT: " + patient.Name);
+  printer.Tab(62);
+  Line(printer, "DATE: " + DateText(state.console.clock().Now()));
+  Line(printer, "   ID: " + patient.IdNumber);
+  Line(printer, "   AGE: " + patient.Age + "      SEX: " + patient.Sex);
+  state.run.PrinterLineCount += 5;
+}
+
+void PrintTestedDrugs(ProgramState& state) {
+  Printer& printer = state.printer;
+  PrintDashRule(state);
+  if (state.NextEntryNumber == 2) {
+    Line(printer, "   ALL Interactions in Data-Base for: " + state.SelectedDrugList[1].DrugName);
+    ++state.run.PrinterLineCount;
+    return;
+  }
+  printer.Print("   DRUG(S) BEING TESTED: ");
+  for (int k = 1; k < state.SavedNextEntryNumber; ++k) {
+    const DrugEntry& drug = state.SavedSelection[static_cast<std::size_t>(k)];
+    ++state.run.PrinterLineCount;
+    printer.Tab(26);
+    printer.Print(" " + std::to_string(k));
+    printer.Print("> ");
+    printer.Print(drug.DrugName);
+    JudgeAllergy(state, drug);
+  }
+}
+
+void StartDrugDrugReport(ProgramState& state) {
+  Printer& printer = state.printer;
+  TestRunState& run = state.run;
+  printer.EndLine();
+  run.PageNumber = 1;
+  run.PrinterLineCount = 1;
+  ShowPrinting(state.console, state.video);
+  run.ReportTitle = "Drug-Drug Interaction Report";
+  PrintReportHeading(state);
+  PrintDashRule(state);
+  Line(printer, std::string("   Clinical Significance: ") + FilterName(state.testOptions.SignificanceFilter));
+  ++run.PrinterLineCount;
+  if (state.SingleDrugMode) {
+    PrintDashRule(state);
+    Line(printer, "   ALL Interactions in Data-Base for: " + state.SelectedDrugList[1].DrugName);
+    ++run.PrinterLineCount;
+  } else {
+    PrintTestedDrugs(state);
+  }
+  PrintEqualsRule(state);
+}
+
+void StartTopicReport(ProgramState& state) {
+  PrintReportHeading(state);
+  PrintTestedDrugs(state);
+}
+
+void AnnouncePrintedResult(ProgramState& state) {
+  Printer& printer = state.printer;
+  ++state.run.ResultCount;
+  printer.Tab(31);
+  printer.Print("DRUG INTERACTION #");
+  printer.PrintNumber(state.run.ResultCount);
+  printer.EndLine();
+  printer.EndLine();
+  state.run.PrinterLineCount += 2;
+}
+
+void PrintDrugDrugResult(ProgramState& state, const std::string& first, const std::string& second, int record) {
+  TestRunState& run = state.run;
+  PairLine(state.printer, first, second);
+  ++run.PrinterLineCount;
+  const auto text = ReadInteraction(state.referenceFiles.interactions, record);
+  PrintDashRule(state);
+  run.PageBreakStyle = 1;
+  if (text) PrintInteractionText(state, *text);
+  run.PageBreakStyle = 2;
+  if (run.PrinterLineCount > kPageLines) run.PrinterLineCount = 66;
+  PrintEqualsRule(state);
+  CheckPage(state);
+}
+
+void PrintDietaryResult(ProgramState& state, const std::string& name, int record) {
+  Printer& printer = state.printer;
+  TestRunState& run = state.run;
+  PrintEqualsRule(state);
+  CheckPage(state);
+  ++run.ResultCount;
+  printer.Tab(18);
+  printer.Print("Dietary Considerations/Food Interaction #");
+  printer.PrintNumber(run.ResultCount);
+  printer.EndLine();
+  printer.EndLine();
+  Centred(printer, name);
+  PrintDashRule(state);
+  const auto diet = ReadDietary(state.referenceFiles.dietary, record);
+  run.PageBreakStyle = 1;
+  if (diet) {
+    PrintBlock(printer, diet->blocks[0]);
+    run.PrinterLineCount += 3;
+    CheckPage(state);
+    bool stopped = false;
+    for (std::size_t k = 1; k < diet->blocks.size() && !stopped; ++k) {
+      if (IsEmptyDietaryBlock(diet->blocks[k])) {
+        stopped = true;
+        break;
+      }
+      run.PrinterLineCount += 3;
+      CheckPage(state);
+      PrintBlock(printer, diet->blocks[k]);
+    }
+    if (!stopped) {
+      run.PrinterLineCount += 2;
+      CheckPage(state);
+    }
+  }
+  run.PageBreakStyle = 2;
+  if (run.PrinterLineCount > kPageLines) run.PrinterLineCount = 66;
+}
+
+void PrintLabResult(ProgramState& state, const std::string& name, int record) {
+  Printer& printer = state.printer;
+  TestRunState& run = state.run;
+  PrintEqualsRule(state);
+  CheckPage(state);
+  ++run.ResultCount;
+  printer.Tab(26);
+  printer.Print("DRUG EFFECTS on LAB VALUES #");
+  printer.PrintNumber(run.ResultCount);
+  printer.EndLine();
+  printer.EndLine();
+  Centred(printer, name);
+  PrintDashRule(state);
+  const auto lab = ReadLabValues(state.referenceFiles.labValues, record);
+  if (lab) {
+    PrintLabColumns(printer);
+    run.PrinterLineCount += 5;
+    run.PageBreakStyle = 1;
+    for (std::size_t k = 0; k < 10; ++k) {
+      PrintLabRow(printer, *lab, k);
+      ++run.PrinterLineCount;
+      CheckPage(state);
+      if (lab->blood[k][0] == ' ' && lab->blood[k + 10][0] == ' ' && lab->urine[k][0] == ' ') break;
+    }
+    PrintLabTail(printer, *lab);
+    run.PrinterLineCount += 3;
+  }
+  run.PageBreakStyle = 2;
+  CheckPage(state);
+}
+
+void CloseReport(ProgramState& state, int found, bool withRule) {
+  if (withRule) PrintEqualsRule(state);
+  Line(state.printer, found == 0 ? kNoInteractionsText : kTestCompleteText);
+  state.printer.FormFeed();
+}
+
+void FinishPrintedRun(ProgramState& state) {
+  const TestOptions& o = state.testOptions;
+  const TestRunState& run = state.run;
+  const int found = o.LabValueTest == 1 ? run.LabValueFound : o.DietaryTest == 1 ? run.DietaryFound : run.DrugDrugFound;
+  CloseReport(state, found, true);
+  state.printer.EndJob();
+}
+
+void PrintSingleResult(ProgramState& state, const PreviewSlot& slot) {
+  Console& console = state.console;
+  Printer& printer = state.printer;
+  ClearMessageLine(console, state.video);
+  console.Locate(25, 35);
+  console.SetColour(31, state.video.PromptBackground);
+  console.Print(" PRINTING ");
+  console.Flush();
+  PrintReportHeading(state);
+  PrintEqualsRule(state);
+  const TestRunState& run = state.run;
+  if (run.LabSectionEntered) {
+    printer.Tab(27);
+    Line(printer, "DRUG EFFECTS on LAB VALUES");
+    printer.EndLine();
+    Centred(printer, slot.first);
+    PrintDashRule(state);
+    PrintLabColumns(printer);
+    if (const auto lab = ReadLabValues(state.referenceFiles.labValues, slot.record)) {
+      for (std::size_t k = 0; k < 10; ++k) PrintLabRow(printer, *lab, k);
+      PrintLabTail(printer, *lab);
+    }
+  } else if (run.DietarySectionActive) {
+    printer.Tab(20);
+    Line(printer, "Dietary Considerations/Food Interaction");
+    printer.EndLine();
+    Centred(printer, slot.first);
+    PrintEqualsRule(state);
+    if (const auto diet = ReadDietary(state.referenceFiles.dietary, slot.record)) {
+      PrintBlock(printer, diet->blocks[0]);
+      for (std::size_t k = 1; k < diet->blocks.size() && !IsEmptyDietaryBlock(diet->blocks[k]); ++k) {
+        PrintBlock(printer, diet->blocks[k]);
+      }
+    }
+  } else {
+    printer.Tab(30);
+    Line(printer, "DRUG-DRUG Interaction");
+    printer.EndLine();
+    PairLine(printer, slot.first, slot.second);
+    PrintDashRule(state);
+    if (const auto text = ReadInteraction(state.referenceFiles.interactions, slot.record)) {
+      PrintInteractionText(state, *text);
+    }
+    PrintEqualsRule(state);
+    printer.Tab(27);
+    Line(printer, "Single Interaction Preview");
+    printer.FormFeed();
+    printer.EndJob();
+    return;
+  }
+  PrintEqualsRule(state);
+  printer.Tab(30);
+  Line(printer, "Single Drug Preview");
+  printer.FormFeed();
+  printer.EndJob();
+}
+
+}  // namespace vq

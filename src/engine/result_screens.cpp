@@ -1,0 +1,185 @@
+#include "engine/result_screens.h"
+
+#include "engine/printed_reports.h"
+#include "engine/reference_format.h"
+#include "engine/reference_lookup.h"
+#include "screen/screen_image.h"
+#include "screen/services.h"
+#include "shell/program_state.h"
+
+namespace vq {
+namespace {
+
+constexpr int kFirstTextRow = 7;
+const std::string kRule(80, '\xC4');
+
+void MarkerColour(Console& console, const std::string& marker) {
+  if (marker == "-H") {
+    console.SetColour(12, 0);
+  } else if (marker == "-M") {
+    console.SetColour(14, 0);
+  } else if (marker == "-L") {
+    console.SetColour(15, 0);
+  }
+}
+
+void PrintAt(Console& console, int row, int col, const std::string& text) {
+  console.Locate(row, col);
+  console.Print(text);
+}
+
+}  // namespace
+
+std::vector<TextRow> LayoutInteractionText(const std::vector<std::string>& lines) {
+  std::vector<TextRow> rows;
+  for (const std::string& line : lines) {
+    if (IsRecommendationLine(line) || IsReferenceLine(line)) rows.push_back(TextRow{true, {}});
+    rows.push_back(TextRow{false, line});
+  }
+  auto isEmptyLine = [](const TextRow& row) {
+    return !row.rule && row.text.find_first_not_of(' ') == std::string::npos;
+  };
+  for (auto it = rows.end(); static_cast<int>(rows.size()) > kTextRows && it != rows.begin();) {
+    --it;
+    if (isEmptyLine(*it)) it = rows.erase(it);
+  }
+  for (auto it = rows.end(); static_cast<int>(rows.size()) > kTextRows && it != rows.begin();) {
+    --it;
+    if (it->rule) it = rows.erase(it);
+  }
+  if (static_cast<int>(rows.size()) > kTextRows) rows.resize(kTextRows);
+  return rows;
+}
+
+void ShowInteractionText(ProgramState& state, const std::string& marker, int record) {
+  Console& console = state.console;
+  const auto text = ReadInteraction(state.referenceFiles.interactions, record);
+  if (!text) return;
+  MarkerColour(console, marker);
+  PrintAt(console, 5, 1, text->lines[0]);
+  console.SetColour(15, 0);
+  PrintAt(console, 6, 1, kRule);
+  const std::vector<TextRow> rows =
+      LayoutInteractionText(std::vector<std::string>(text->lines.begin() + 1, text->lines.end()));
+  int row = kFirstTextRow;
+  for (const TextRow& line : rows) PrintAt(console, row++, 1, line.rule ? kRule : line.text);
+  for (; row < kFirstTextRow + kTextRows; ++row) PrintAt(console, row, 1, std::string(80, ' '));
+}
+
+void ShowPairNames(ProgramState& state, const std::string& first, const std::string& second) {
+  Console& console = state.console;
+  console.SetColour(15, 0);
+  PrintAt(console, 2, 11, std::string(38, ' '));
+  PrintAt(console, 3, 11, std::string(38, ' '));
+  console.SetColour(state.video.PromptBackground, 7);
+  PrintAt(console, 2, 11, " " + first + " ");
+  console.SetColour(state.video.NormalBackground, 7);
+  PrintAt(console, 3, 11, " " + second + " ");
+}
+
+void PrepareFirstResultScreen(ProgramState& state) {
+  Console& console = state.console;
+  const TestOptions& o = state.testOptions;
+  console.SetColour(7, 0);
+  console.ClearScreen();
+  if (o.DrugDrugTest != 1 || o.OutputDevice == 2) return;
+  if (o.Preview == 1) {
+    ShowScreen(console, ScreenId::kScreenPreviewMenu, 0, 0, state.video.MonochromeMapping);
+    return;
+  }
+  ShowScreen(console, ScreenId::kScreenDrugDrugInteraction, 0, 0, state.video.MonochromeMapping);
+  ShowFilterName(state);
+}
+
+void ShowFilterName(ProgramState& state) {
+  Console& console = state.console;
+  console.SetColour(15, 0);
+  switch (state.testOptions.SignificanceFilter) {
+    case 1:
+      PrintAt(console, 3, 60, "ALL Interactions");
+      break;
+    case 2:
+      PrintAt(console, 3, 62, "HIGH only");
+      break;
+    case 3:
+      PrintAt(console, 3, 59, "HIGH and MODERATE");
+      break;
+    default:
+      break;
+  }
+}
+
+void AnnounceScreenResult(ProgramState& state) {
+  Console& console = state.console;
+  ++state.run.ResultCount;
+  console.SetColour(15, 0);
+  console.Locate(1, 51);
+  console.Print("#");
+  console.PrintNumber(state.run.ResultCount);
+  console.Print(" ");
+}
+
+bool ShowDrugDrugResult(ProgramState& state, const std::string& first, const std::string& second, int record,
+                        const std::string& marker) {
+  ShowPairNames(state, first, second);
+  ShowInteractionText(state, marker, record);
+  return ContinueOrExitPrompt(state.console, state.video);
+}
+
+void ShowDietaryName(ProgramState& state, const std::string& name) {
+  Console& console = state.console;
+  console.SetColour(7, 0);
+  PrintAt(console, 3, 1, std::string(79, ' '));
+  console.SetColour(state.video.PromptBackground, 7);
+  PrintAt(console, 3, std::max(1, CentredColumn(78, static_cast<int>(name.size()))), " " + name + " ");
+  console.SetColour(7, 0);
+}
+
+void ShowDietaryBlocks(ProgramState& state, int record) {
+  Console& console = state.console;
+  const auto diet = ReadDietary(state.referenceFiles.dietary, record);
+  if (!diet) return;
+  console.SetColour(15, 0);
+  for (std::size_t k = 0; k < diet->blocks.size(); ++k) {
+    PrintAt(console, 5 + 3 * static_cast<int>(k), 1, diet->blocks[k]);
+  }
+}
+
+bool ShowDietaryResult(ProgramState& state, const std::string& name, int record) {
+  Console& console = state.console;
+  ++state.run.ResultCount;
+  console.SetColour(15, 0);
+  console.Locate(1, 14);
+  console.Print("       DIETARY Considerations/Interaction #");
+  console.PrintNumber(state.run.ResultCount);
+  console.Print("     ");
+  ShowDietaryName(state, name);
+  ShowDietaryBlocks(state, record);
+  return ContinueOrExitPrompt(console, state.video);
+}
+
+void ShowLabValues(ProgramState& state, int record) {
+  Console& console = state.console;
+  const auto lab = ReadLabValues(state.referenceFiles.labValues, record);
+  if (!lab) return;
+  PrintAt(console, 5, 18, lab->type);
+  for (int k = 0; k < 10; ++k) {
+    PrintAt(console, 9 + k, 4, lab->blood[static_cast<std::size_t>(k)]);
+    PrintAt(console, 9 + k, 30, lab->blood[static_cast<std::size_t>(k + 10)]);
+  }
+  for (int k = 0; k < 12; ++k) PrintAt(console, 9 + k, 56, lab->urine[static_cast<std::size_t>(k)]);
+  PrintAt(console, 22, 14, lab->comment1);
+  PrintAt(console, 23, 4, lab->comment2);
+}
+
+bool ShowLabResult(ProgramState& state, const std::string& name, int record) {
+  Console& console = state.console;
+  console.SetColour(15, 0);
+  std::string field = name;
+  field.resize(std::max<std::size_t>(field.size(), 34), ' ');
+  PrintAt(console, 4, 18, field);
+  ShowLabValues(state, record);
+  return ContinueOrExitPrompt(console, state.video);
+}
+
+}  // namespace vq

@@ -1,0 +1,53 @@
+// The result screens of a test run on screen output: one drug-drug
+// interaction with its text block, one dietary record, one drug's effects
+// on laboratory values.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vq {
+
+struct ProgramState;
+
+// The rows the text lines 2 to 15 of an interaction take on screen, with a
+// rule row before each recommendation and reference line. They fit rows 7
+// to 22: when they would not, the record's empty lines go first, then rule
+// rows from the last one up.
+struct TextRow {
+  bool rule = false;
+  std::string text;  // 80 characters when not a rule
+};
+inline constexpr int kTextRows = 16;
+std::vector<TextRow> LayoutInteractionText(const std::vector<std::string>& lines);
+
+// The heading in the colour of the marker, a rule, then the text rows; the
+// rows left below the text are blanked up to row 22.
+void ShowInteractionText(ProgramState& state, const std::string& marker, int record);
+
+// The two names on rows 2 and 3 of the drug-drug screen.
+void ShowPairNames(ProgramState& state, const std::string& first, const std::string& second);
+
+// The screen a run starts on: cleared, and with the drug-drug test on the
+// preview list or the "DRUG-DRUG Interaction" screen with the filter's name.
+void PrepareFirstResultScreen(ProgramState& state);
+
+// The significance filter's name on row 3 of the drug-drug screen.
+void ShowFilterName(ProgramState& state);
+
+// Result number in the top border, counted.
+void AnnounceScreenResult(ProgramState& state);
+
+// Each shows one result and ends with the continue prompt; true when the
+// user pressed F1 to end the run.
+bool ShowDrugDrugResult(ProgramState& state, const std::string& first, const std::string& second, int record,
+                        const std::string& marker);
+bool ShowDietaryResult(ProgramState& state, const std::string& name, int record);
+bool ShowLabResult(ProgramState& state, const std::string& name, int record);
+
+// Parts of the dietary and lab-value screens shared with the preview's single view.
+void ShowDietaryName(ProgramState& state, const std::string& name);
+void ShowDietaryBlocks(ProgramState& state, int record);
+void ShowLabValues(ProgramState& state, int record);
+
+}  // namespace vq

@@ -1,0 +1,59 @@
+// The line printer as reports see it: an 80-column print position that
+// decides where each item lands, and the destination that receives the exact
+// byte stream (text, CR LF line ends, form feeds).
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace vq {
+
+// Program location of printer faults on the error screen.
+inline constexpr int kAtPrinter = 50;
+
+// Where printed bytes go. Both calls raise a printer ProgramFault (device
+// unavailable, device fault, out of paper, device timeout) at kAtPrinter; after
+// a fault the destination starts over from nothing on the next Write.
+class PrinterDestination {
+ public:
+  virtual ~PrinterDestination() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  // Ends a print job.
+  virtual void Finish() = 0;
+};
+
+class Printer {
+ public:
+  static constexpr int kWidth = 80;
+
+  explicit Printer(std::unique_ptr<PrinterDestination> destination);
+
+  // A text item at the print position; the bytes (CP437) are sent as they are.
+  // An item that does not fit in the rest of the line starts on the next line;
+  // an item longer than a line continues over as many lines as it needs.
+  void Print(std::string_view text);
+  // Sign position (blank or '-'), digits and one blank, as one item.
+  void PrintNumber(long value);
+  // To `column` of this line, or of the next line when already past it.
+  void Tab(int column);
+  void EndLine();
+  // Character 12 without a line end; the next item starts at column 1.
+  void FormFeed();
+  // Finishes the print job at the destination.
+  void EndJob();
+  // Next print column, from 1.
+  int Column() const { return column_; }
+
+ private:
+  void Send(std::string_view bytes);
+  void NewLine();
+  void ToLineStart();
+
+  std::unique_ptr<PrinterDestination> destination_;
+  int column_ = 1;
+  // The last item ended at column 80 and ended the line with it; an EndLine
+  // right after it adds nothing.
+  bool lineEndedByItem_ = false;
+};
+
+}  // namespace vq

@@ -1,0 +1,310 @@
+#include "platform/printer/printer.h"
+
+#include "platform/fault.h"
+#include "platform/printer/destinations.h"
+#include "platform/printer/memory_destination.h"
+#include "support/program_run.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vq {
+namespace {
+
+using testing::TempDir;
+
+const std::string kFullLine(80, '=');
+
+std::string Repeat(char c, int count) { return std::string(static_cast<std::size_t>(count), c); }
+
+struct LineCase {
+  const char* name;
+  std::function<void(Printer&)> print;
+  std::string bytes;
+  int column;
+};
+
+class LineModel : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineModel, SendsTheExactBytes) {
+  auto destination = std::make_unique<MemoryDestination>();
+  const MemoryDestination& paper = *destination;
+  Printer printer(std::move(destination));
+  GetParam().print(printer);
+  EXPECT_EQ(paper.bytes(), GetParam().bytes);
+  EXPECT_EQ(printer.Column(), GetParam().column);
+}
+
+const LineCase kLineCases[] = {
+    {"ItemsFollowOneAnother", [](Printer& p) { p.Print("AB"); p.Print("CD"); }, "ABCD", 5},
+    {"ItemThatDoesNotFitStartsTheNextLine",
+     [](Printer& p) { p.Print(Repeat('a', 70)); p.Print(Repeat('b', 11)); },
+     Repeat('a', 70) + "\r\n" + Repeat('b', 11), 12},
+    {"ItemEndingAtColumn80EndsTheLine",
+     [](Printer& p) { p.Print(Repeat('a', 70)); p.Print(Repeat('b', 10)); },
+     Repeat('a', 70) + Repeat('b', 10) + "\r\n", 1},
+    {"FullLineThenEndLineIsOneLine", [](Printer& p) { p.Print(kFullLine); p.EndLine(); }, kFullLine + "\r\n", 1},
+    {"SecondEndLineAfterFullLineIsABlankLine",
+     [](Printer& p) { p.Print(kFullLine); p.EndLine(); p.EndLine(); },
+     kFullLine + "\r\n\r\n", 1},
+    {"EndLineAtColumn1IsAnEmptyLine", [](Printer& p) { p.EndLine(); p.EndLine(); }, "\r\n\r\n", 1},
+    {"BlockOf240MakesThreeLines",
+     [](Printer& p) { p.Print(Repeat('a', 80) + Repeat('b', 80) + Repeat('c', 80)); p.EndLine(); },
+     Repeat('a', 80) + "\r\n" + Repeat('b', 80) + "\r\n" + Repeat('c', 80) + "\r\n", 1},
+    {"LongItemStartsAFreshLineAndContinues",
+     [](Printer& p) { p.Print("AB"); p.Print(Repeat('c', 100)); },
+     "AB\r\n" + Repeat('c', 80) + "\r\n" + Repeat('c', 20), 21},
+    {"TabForward", [](Printer& p) { p.Print("AB"); p.Tab(10); p.Print("C"); }, "AB" + Repeat(' ', 7) + "C", 11},
+    {"TabToThePrintColumnSendsNothing", [](Printer& p) { p.Print("ABC"); p.Tab(4); }, "ABC", 4},
+    {"TabPastTheColumnGoesToTheNextLine",
+     [](Printer& p) { p.Print("ABCDEFGHIJ"); p.Tab(5); p.Print("X"); },
+     "ABCDEFGHIJ\r\n" + Repeat(' ', 4) + "X", 6},
+    {"TabAfterFullLineStaysOnTheNextLine",
+     [](Printer& p) { p.Print(kFullLine); p.Tab(5); p.Print("Y"); p.EndLine(); },
+     kFullLine + "\r\n" + Repeat(' ', 4) + "Y\r\n", 1},
+    {"TabToColumn80ThenOneCharacterEndsTheLine",
+     [](Printer& p) { p.Tab(80); p.Print("Z"); p.EndLine(); },
+     Repeat(' ', 79) + "Z\r\n", 1},
+    {"NumbersHaveSignPositionAndTrailingBlank",
+     [](Printer& p) { p.PrintNumber(5); p.PrintNumber(-12); p.PrintNumber(0); },
+     " 5 -12  0 ", 11},
+    {"NumberThatDoesNotFitMovesAsOneItem",
+     [](Printer& p) { p.Print(Repeat('a', 78)); p.PrintNumber(42); },
+     Repeat('a', 78) + "\r\n 42 ", 5},
+    {"FormFeedHasNoLineEnd", [](Printer& p) { p.Print("AB"); p.FormFeed(); p.Print("C"); }, "AB\fC", 2},
+    {"FormFeedCancelsTheLineEndOfAFullLine",
+     [](Printer& p) { p.Print(kFullLine); p.FormFeed(); p.EndLine(); },
+     kFullLine + "\r\n\f\r\n", 1},
+    {"BytesAboveAsciiPassUnchanged", [](Printer& p) { p.Print("\xC4\xCD\xB3"); }, "\xC4\xCD\xB3", 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Printer, LineModel, ::testing::ValuesIn(kLineCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(PrinterFault, ReachesTheCallerAndRestartsAtColumn1) {
+  auto destination = std::make_unique<MemoryDestination>();
+  MemoryDestination& paper = *destination;
+  Printer printer(std::move(destination));
+  printer.Print("AB");
+  paper.FailNextWrites(kErrorDeviceUnavailable);
+  try {
+    printer.Print("CD");
+    FAIL() << "no fault";
+  } catch (const ProgramFault& fault) {
+    EXPECT_EQ(fault.code, kErrorDeviceUnavailable);
+    EXPECT_EQ(fault.location, kAtPrinter);
+  }
+  EXPECT_EQ(printer.Column(), 1);
+  printer.Print(Repeat('x', 79));
+  EXPECT_EQ(paper.bytes(), "AB" + Repeat('x', 79));
+}
+
+// Prints `lines` full lines as one job; the fault of whichever call raised one.
+std::optional<ProgramFault> PrintJob(Printer& printer, int lines) {
+  try {
+    for (int i = 0; i < lines; ++i) {
+      printer.Print(kFullLine);
+      printer.EndLine();
+    }
+    printer.EndJob();
+  } catch (const ProgramFault& fault) {
+    return fault;
+  }
+  return std::nullopt;
+}
+
+std::string Outcome(const std::optional<ProgramFault>& fault) {
+  return fault ? std::to_string(fault->code) + ": " + fault->detail : "printed";
+}
+
+std::string Lines(int lines) {
+  std::string bytes;
+  for (int i = 0; i < lines; ++i) bytes += kFullLine + "\r\n";
+  return bytes;
+}
+
+// Longer than any pipe buffer, so that a command that does not read makes the
+// writes fail.
+constexpr int kLargeJob = 3000;
+
+Printer FromSetting(const std::string& setting, const std::filesystem::path& directory) {
+  std::string error;
+  std::unique_ptr<PrinterDestination> destination = DestinationFromSetting(setting, directory, error);
+  EXPECT_NE(destination, nullptr) << error;
+  return Printer(std::move(destination));
+}
+
+TEST(FileDestination, AppendsJobAfterJobAndAcrossRuns) {
+  const TempDir dir;
+  dir.Write("PRINTER.TXT", "old\r\n");
+  {
+    Printer printer = FromSetting("", dir.path());
+    EXPECT_EQ(Outcome(PrintJob(printer, 1)), "printed");
+    EXPECT_EQ(Outcome(PrintJob(printer, 2)), "printed");
+  }
+  Printer printer = FromSetting("file:PRINTER.TXT", dir.path());
+  EXPECT_EQ(Outcome(PrintJob(printer, 1)), "printed");
+  EXPECT_EQ(dir.Read("PRINTER.TXT"), "old\r\n" + Lines(4));
+}
+
+TEST(FileDestination, AbsolutePathInTheSetting) {
+  const TempDir dir, elsewhere;
+  Printer printer = FromSetting(" file: " + (elsewhere.path() / "out.prn").string() + " ", dir.path());
+  EXPECT_EQ(Outcome(PrintJob(printer, 1)), "printed");
+  EXPECT_EQ(elsewhere.Read("out.prn"), Lines(1));
+}
+
+struct FileFaultCase {
+  const char* name;
+  std::string path;  // relative to a fresh directory holding the regular file "plain"
+  int code;
+  const char* reason;
+};
+
+class FileFault : public ::testing::TestWithParam<FileFaultCase> {};
+
+TEST_P(FileFault, RaisesThePrinterFault) {
+  const TempDir dir;
+  dir.Write("plain", "");
+  const std::filesystem::path path = dir.path() / GetParam().path;
+  Printer printer(FileDestination(path));
+  const std::optional<ProgramFault> fault = PrintJob(printer, 1);
+  ASSERT_NE(fault, std::nullopt);
+  EXPECT_EQ(fault->code, GetParam().code);
+  EXPECT_EQ(fault->location, kAtPrinter);
+  EXPECT_NE(fault->detail.find("The printer file " + path.string() + " cannot be"), std::string::npos)
+      << fault->detail;
+  EXPECT_NE(fault->detail.find(GetParam().reason), std::string::npos) << fault->detail;
+}
+
+const FileFaultCase kFileFaults[] = {
+    {"MissingDirectory", "spool/PRINTER.TXT", kErrorDeviceUnavailable, "No such file or directory"},
+    {"FileInPlaceOfDirectory", "plain/PRINTER.TXT", kErrorDeviceUnavailable, "Not a directory"},
+    {"DirectoryInPlaceOfFile", ".", kErrorDeviceUnavailable, "Is a directory"},
+    {"FullDevice", "/dev/full", kErrorOutOfPaper, "No space left on device"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Printer, FileFault, ::testing::ValuesIn(kFileFaults),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(FileDestination, TriesAgainAfterAFault) {
+  const TempDir dir;
+  Printer printer(FileDestination(dir.path() / "spool" / "PRINTER.TXT"));
+  ASSERT_NE(PrintJob(printer, 1), std::nullopt);
+  std::filesystem::create_directory(dir.path() / "spool");
+  EXPECT_EQ(Outcome(PrintJob(printer, 2)), "printed");
+  EXPECT_EQ(dir.Read("spool/PRINTER.TXT"), Lines(2));
+}
+
+TEST(CommandDestination, FeedsEachJobToAFreshProcessWithoutAShell) {
+  const TempDir dir;
+  const std::string out = (dir.path() / "out.prn").string();
+  Printer printer = FromSetting("command:sh -c \"cat >> " + out + "; echo done >> " + out + "\"", dir.path());
+  EXPECT_EQ(Outcome(PrintJob(printer, 2)), "printed");
+  EXPECT_EQ(Outcome(PrintJob(printer, kLargeJob)), "printed");
+  EXPECT_EQ(dir.Read("out.prn"), Lines(2) + "done\n" + Lines(kLargeJob) + "done\n");
+}
+
+bool SigpipeBlockedOrPending() {
+  sigset_t mask, pending;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  sigpending(&pending);
+  return sigismember(&mask, SIGPIPE) == 1 || sigismember(&pending, SIGPIPE) == 1;
+}
+
+struct CommandFaultCase {
+  const char* name;
+  std::string setting;
+  int lines;
+  int code;
+  const char* detail;
+};
+
+class CommandFault : public ::testing::TestWithParam<CommandFaultCase> {};
+
+TEST_P(CommandFault, RaisesThePrinterFault) {
+  const TempDir dir;
+  Printer printer = FromSetting(GetParam().setting, dir.path());
+  const std::optional<ProgramFault> fault = PrintJob(printer, GetParam().lines);
+  ASSERT_NE(fault, std::nullopt);
+  EXPECT_EQ(fault->code, GetParam().code);
+  EXPECT_EQ(fault->location, kAtPrinter);
+  EXPECT_NE(fault->detail.find(GetParam().detail), std::string::npos) << fault->detail;
+  EXPECT_FALSE(SigpipeBlockedOrPending());
+}
+
+// `false` may exit before or after the first write, so its fault comes either
+// from a write or from the end of the job.
+const CommandFaultCase kCommandFaults[] = {
+    {"MissingProgram", "command:vq-no-such-printer-program -d office", 1, kErrorDeviceUnavailable,
+     "The printer command vq-no-such-printer-program cannot be started: No such file or directory."},
+    {"ProgramFails", "command:false", 1, kErrorDeviceFault, "The printer command false "},
+    {"NonZeroExitAfterReading", "command:sh -c \"cat >/dev/null; exit 3\"", 1, kErrorDeviceFault,
+     "The printer command sh failed with exit status 3."},
+    {"KilledBySignal", "command:sh -c \"cat >/dev/null; kill -9 $$\"", 1, kErrorDeviceFault,
+     "The printer command sh was ended by signal 9"},
+    {"StopsReadingDuringALargeJob", "command:true", kLargeJob, kErrorDeviceFault,
+     "The printer command true stopped reading its input."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Printer, CommandFault, ::testing::ValuesIn(kCommandFaults),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(CommandDestination, StartsAgainAfterAFault) {
+  const TempDir dir;
+  const std::string flag = (dir.path() / "on").string();
+  Printer printer =
+      FromSetting("command:sh -c \"test -e " + flag + " && cat > " + (dir.path() / "out.prn").string() + "\"",
+                  dir.path());
+  const std::optional<ProgramFault> off = PrintJob(printer, kLargeJob);
+  ASSERT_NE(off, std::nullopt);
+  EXPECT_EQ(off->code, kErrorDeviceFault);
+  dir.Write("on", "");
+  EXPECT_EQ(Outcome(PrintJob(printer, 3)), "printed");
+  EXPECT_EQ(dir.Read("out.prn"), Lines(3));
+}
+
+TEST(CommandDestination, WriteThatMakesNoProgressTimesOut) {
+  Printer printer(CommandDestination({"sleep", "30"}, std::chrono::milliseconds(200)));
+  const auto start = std::chrono::steady_clock::now();
+  const std::optional<ProgramFault> fault = PrintJob(printer, kLargeJob);
+  ASSERT_NE(fault, std::nullopt);
+  EXPECT_EQ(fault->code, kErrorDeviceTimeout);
+  EXPECT_EQ(fault->detail, "The printer command sleep is not taking its input.");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // the command was stopped
+}
+
+TEST(DestinationSetting, RejectsMalformedSettings) {
+  const TempDir dir;
+  for (const std::string setting : {"printer", "PRINTER.TXT", "file:", "file:   ", "command:", "command:  ",
+                                    "command:sh -c \"cat", "lpt1:"}) {
+    std::string error;
+    EXPECT_EQ(DestinationFromSetting(setting, dir.path(), error), nullptr) << setting;
+    EXPECT_NE(error.find("The printer setting \"" + setting + "\""), std::string::npos) << error;
+  }
+}
+
+TEST(DestinationSetting, SplitsCommandWords) {
+  using Words = std::vector<std::string>;
+  const std::pair<const char*, std::optional<Words>> cases[] = {
+      {"lp -d office", Words{"lp", "-d", "office"}},
+      {"  lp \t -s  ", Words{"lp", "-s"}},
+      {"sh -c \"cat > out.prn\"", Words{"sh", "-c", "cat > out.prn"}},
+      {"a\"b c\"d", Words{"ab cd"}},
+      {"lp -t \"\"", Words{"lp", "-t", ""}},
+      {"it's", Words{"it's"}},
+      {"", Words{}},
+      {"lp -t \"open", std::nullopt},
+  };
+  for (const auto& [line, words] : cases) EXPECT_EQ(SplitCommandWords(line), words) << line;
+}
+
+}  // namespace
+}  // namespace vq
