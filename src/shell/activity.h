@@ -7,6 +7,12 @@ namespace vq {
 enum class Activity {
   kStartUp,
   kMainMenu,
+  kDrugProgram,               // the drug entry screen, drawn afresh
+  kDrugPrompt,                // its "Enter DRUG #" prompt
+  kDrugPromptKeepingMessage,  // the prompt without clearing the message line
+  kDrugList,                  // the list of chosen drugs
+  kRunTest,
+  kAfterTestMenu,
   kExitProgram,
   kExit,
 };

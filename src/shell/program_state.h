@@ -75,6 +75,7 @@ struct ProgramState {
   bool SingleDrugMode = false;
   int ExpandedCount = 0;         // single-drug runs: the drug and its ingredients
   int SavedNextEntryNumber = 1;  // one past the last entry of SavedSelection
+  bool DeletedSinceRun = false;  // a drug was deleted since the last run
   TestRunState run;
 
   std::vector<KeyedFile> keyedFiles;

@@ -1,0 +1,42 @@
+#include "selection/products.h"
+
+#include "screen/services.h"
+#include "selection/product_table.h"
+#include "shell/program_state.h"
+
+namespace vq {
+
+void ExpandProducts(std::vector<DrugEntry>& list, int& nextEntryNumber) {
+  const int present = nextEntryNumber - 1;
+  for (int i = 1; i <= present; ++i) {
+    const ProductRow* product = FindProduct(list[static_cast<std::size_t>(i)].DrugName);
+    if (product == nullptr) continue;
+    for (const std::int16_t number : product->further) {
+      if (nextEntryNumber >= static_cast<int>(list.size())) return;
+      list[static_cast<std::size_t>(nextEntryNumber++)] = DrugEntry{product->name, number};
+    }
+  }
+}
+
+void ShowLastDrugSelected(ProgramState& state) {
+  Console& console = state.console;
+  const Video& video = state.video;
+  const std::string& last = state.LastDrugSelected;
+  console.Locate(22, 27);
+  console.SetColour(15, video.NormalBackground);
+  console.Print("Last Drug Selected: ");
+  console.SetColour(video.NormalBackground, 7);
+  console.Print(" " + last + " ");
+  console.SetColour(15, video.NormalBackground);
+  console.Print(std::string(static_cast<std::size_t>(std::max(0, 31 - static_cast<int>(last.size()))), ' '));
+  console.Locate(23, 46);
+  if (!last.empty() && last.back() == '*') {
+    console.SetColour(7, video.NormalBackground);
+    console.Print(" <Multi-ingredients> ");
+  } else {
+    console.Print(std::string(24, ' '));
+  }
+  ClearMessageLine(console, video);
+}
+
+}  // namespace vq

@@ -1,0 +1,119 @@
+// Whole printed test runs compared byte for byte with printer streams
+// written by hand from the report rules: headings, drug list with allergy
+// marks, page breaks inside and between results, the dietary block stop,
+// the lab-value row stop, reference lines, and the closing lines.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/interaction_tests.h"
+#include "engine/printed_reports.h"
+#include "engine/reference_lookup.h"
+#include "shell/startup.h"
+#include "support/reference_source.h"
+
+namespace vq::testing {
+namespace {
+
+const std::filesystem::path kReport = std::filesystem::path(VQ_TEST_SOURCE_DIR) / "fixtures/report";
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+SourceFiles ReportSource() {
+  return SourceFiles{ReadFile(kReport / "classes.txt"), ReadFile(kReport / "names.txt"),
+                     ReadFile(kReport / "interactions.txt"), ReadFile(kReport / "dietary.txt"),
+                     ReadFile(kReport / "labvalues.txt")};
+}
+
+class PrintedRun {
+ public:
+  PrintedRun() : dir(ReportSource()), run(dir.path()) {
+    BlankDietaryBlock(5, 4);
+    run.console.Type(" ");
+    StartUp(run.state);
+  }
+
+  // Empties block `block` of the dietary record of `number`, as a data file
+  // made elsewhere may hold it.
+  void BlankDietaryBlock(int number, int block) {
+    keyed::RecordManager manager(dir.path());
+    KeyedFile index(SpecOf(KeyedFileId::kTopicIndex));
+    std::string name = "DIETLAB.NDX";
+    index.length = 7;
+    ASSERT_EQ(manager.Call(keyed::kOpen, index.block, index.buffer, index.length, name, 0), 0);
+    const TopicLookup topic = FindTopic(manager, index, number, 'B');
+    ASSERT_EQ(topic.status, 0);
+    std::fstream file(dir.path() / "DIETCON.TXT", std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((topic.record - 1) * 1440 + (block - 1) * 240);
+    file << std::string(240, ' ');
+  }
+
+  void SetLists(std::initializer_list<DrugEntry> saved, std::initializer_list<DrugEntry> tested) {
+    ProgramState& state = run.state;
+    int k = 1;
+    for (const DrugEntry& drug : saved) state.SavedSelection[static_cast<std::size_t>(k++)] = drug;
+    state.SavedNextEntryNumber = k;
+    k = 1;
+    for (const DrugEntry& drug : tested) state.SelectedDrugList[static_cast<std::size_t>(k++)] = drug;
+    state.NextEntryNumber = k;
+  }
+
+  std::string Print() {
+    RunInteractionTests(run.state);
+    FinishPrintedRun(run.state);
+    return run.printed();
+  }
+
+  CompiledWorkDir dir;
+  ProgramRun run;
+};
+
+// Where two streams first differ, as "line N: expected | printed".
+std::string FirstDifference(const std::string& expected, const std::string& printed) {
+  std::size_t at = 0;
+  while (at < expected.size() && at < printed.size() && expected[at] == printed[at]) ++at;
+  const std::size_t line = static_cast<std::size_t>(std::count(expected.begin(), expected.begin() + static_cast<long>(at), '\n')) + 1;
+  auto around = [at](const std::string& s) {
+    const std::size_t begin = s.rfind('\n', at == 0 ? 0 : at - 1);
+    return s.substr(begin == std::string::npos ? 0 : begin + 1, 90);
+  };
+  return "line " + std::to_string(line) + ":\nexpected: " + around(expected) + "\nprinted:  " + around(printed);
+}
+
+TEST(PrintedReportTest, ThreeReportsWithAllergiesReferencesAndPageBreaks) {
+  PrintedRun printed;
+  ProgramState& state = printed.run.state;
+  state.testOptions = TestOptions{2, 1, 1, 1, 1, 0, 1};
+  state.CurrentPatient.Name = "JANE DOE";
+  state.CurrentPatient.IdNumber = "A123456789";
+  state.CurrentPatient.Age = "67";
+  state.CurrentPatient.Sex = "F";
+  state.CurrentPatient.PatientAllergyCount = 2;
+  state.AllergyList[1] = {"NAPROXEN", 40};
+  state.AllergyList[2] = {"WARFARIN", 12};
+  printed.SetLists({{"WARFARIN", 12}, {"ASPIRIN", 5}, {"IBUPROFEN", 40}, {"LITHIUM", 20}},
+                   {{"ASPIRIN", 5}, {"WARFARIN", 12}, {"LITHIUM", 20}, {"IBUPROFEN", 40}});
+  const std::string expected = ReadFile(kReport / "run_a.prn");
+  const std::string actual = printed.Print();
+  EXPECT_TRUE(actual == expected) << FirstDifference(expected, actual);
+  EXPECT_EQ(printed.run.paper->finishedJobs(), 1);
+}
+
+TEST(PrintedReportTest, EmptyDrugDrugReportClosedBeforeTheLabReportWithoutReferences) {
+  PrintedRun printed;
+  ProgramState& state = printed.run.state;
+  state.testOptions = TestOptions{2, 3, 1, 0, 1, 0, 0};
+  printed.SetLists({{"IBUPROFEN", 40}, {"LITHIUM", 20}}, {{"LITHIUM", 20}, {"IBUPROFEN", 40}});
+  const std::string expected = ReadFile(kReport / "run_b.prn");
+  const std::string actual = printed.Print();
+  EXPECT_TRUE(actual == expected) << FirstDifference(expected, actual);
+}
+
+}  // namespace
+}  // namespace vq::testing
