@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "selection/drug_program.h"
+#include "selection/test_run.h"
 #include "shell/error_screen.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
@@ -15,6 +17,18 @@ Activity Run(Activity activity, ProgramState& state) {
       return StartUp(state);
     case Activity::kMainMenu:
       return MainMenu(state);
+    case Activity::kDrugProgram:
+      return OpenDrugEntryScreen(state);
+    case Activity::kDrugPrompt:
+      return DrugPrompt(state, true);
+    case Activity::kDrugPromptKeepingMessage:
+      return DrugPrompt(state, false);
+    case Activity::kDrugList:
+      return DrugListScreen(state);
+    case Activity::kRunTest:
+      return RunTest(state);
+    case Activity::kAfterTestMenu:
+      return AfterTestMenu(state);
     case Activity::kExitProgram:
       return ExitProgram(state);
     case Activity::kExit:

@@ -17,6 +17,9 @@ Activity MainMenu(ProgramState& state) {
   ShowScreen(console, ScreenId::kScreenMainMenu, 0, 0, state.video.MonochromeMapping);
   for (;;) {
     switch (WaitKey(console, state.video).code) {
+      case '2':
+        state.SelectionMode = "D";
+        return Activity::kDrugProgram;
       case '3':
         ShowInformationPages(state, {ScreenId::kScreenRatings});
         return Activity::kMainMenu;

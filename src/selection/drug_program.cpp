@@ -1,0 +1,346 @@
+#include "selection/drug_program.h"
+
+#include "screen/screen_image.h"
+#include "screen/services.h"
+#include "selection/drug_search.h"
+#include "selection/products.h"
+#include "shell/program_state.h"
+#include "store/patient_lists.h"
+
+namespace vq {
+namespace {
+
+constexpr int kMaxTypedLength = 30;
+
+void BrightWhite(ProgramState& state) { state.console.SetColour(15, state.video.NormalBackground); }
+
+void PrintAt(Console& console, int row, int col, const std::string& text) {
+  console.Locate(row, col);
+  console.Print(text);
+}
+
+const char* FilterText(int filter) {
+  switch (filter) {
+    case 1:
+      return "ALL INTERACTIONS";
+    case 2:
+      return "    HIGH ONLY   ";
+    case 3:
+      return " HIGH & MODERATE";
+    default:
+      return nullptr;
+  }
+}
+
+const char* SwitchText(int value) { return value == 1 ? " ON" : value == 0 ? "OFF" : nullptr; }
+
+void ShowSwitch(ProgramState& state, int row, int value) {
+  if (const char* text = SwitchText(value)) PrintAt(state.console, row, 18, text);
+}
+
+void ShowOutput(ProgramState& state) {
+  Console& console = state.console;
+  if (state.testOptions.OutputDevice == 1) {
+    BrightWhite(state);
+    PrintAt(console, 22, 14, " SCREEN");
+  } else if (state.testOptions.OutputDevice == 2) {
+    console.SetColour(31, state.video.NormalBackground);
+    PrintAt(console, 22, 14, "PRINTER");
+  }
+  BrightWhite(state);
+}
+
+void Flip(std::int16_t& value) {
+  if (value == 0 || value == 1) value = static_cast<std::int16_t>(1 - value);
+}
+
+void ShowPatientLine(ProgramState& state) {
+  BrightWhite(state);
+  PrintAt(state.console, 2, 35, state.CurrentPatient.Name);
+  PrintAt(state.console, 2, 68, state.CurrentPatient.IdNumber);
+}
+
+// Where Esc and an emptied list lead: back to the menu the program came from.
+Activity ReturnToOrigin(ProgramState& state) {
+  if (state.MenuOrigin == 2) return Activity::kAfterTestMenu;
+  return Activity::kMainMenu;
+}
+
+// The deletion prompt; returns false when Enter left it with nothing deleted.
+bool DeleteOneDrug(ProgramState& state) {
+  Console& console = state.console;
+  const Video& video = state.video;
+  const int count = state.NextEntryNumber - 1;
+  BrightWhite(state);
+  for (int i = 1; i <= count; ++i) {
+    PrintAt(console, i + 4, 42, std::string("<") + static_cast<char>('A' + i - 1) + ">");
+  }
+  console.Locate(23, 25);
+  console.SetColour(15, video.PromptBackground);
+  console.Print(" Select <");
+  console.SetColour(31, video.PromptBackground);
+  console.Print("Letter");
+  console.SetColour(15, video.PromptBackground);
+  console.Print("> to DELETE or Hit <");
+  console.SetColour(31, video.PromptBackground);
+  console.Print("Return");
+  console.SetColour(15, video.PromptBackground);
+  console.Print("> to Continue ");
+  BrightWhite(state);
+  for (;;) {
+    const KeyPress key = WaitKey(console, video);
+    if (key.code == kCodeEnter) return false;
+    const int letter = key.Upper();
+    if (letter < 'A' || letter > 'A' + count - 1) {
+      console.Beep();
+      continue;
+    }
+    state.ListChanged = 1;
+    auto& list = state.SelectedDrugList;
+    for (int i = letter - 64; i < count; ++i) list[static_cast<std::size_t>(i)] = list[static_cast<std::size_t>(i + 1)];
+    list[static_cast<std::size_t>(count)] = DrugEntry{};
+    --state.NextEntryNumber;
+    --state.CurrentPatient.PatientDrugCount;
+    state.DeletedSinceRun = true;
+    return true;
+  }
+}
+
+}  // namespace
+
+void ShowOptionsPanel(ProgramState& state) {
+  Console& console = state.console;
+  const TestOptions& o = state.testOptions;
+  BrightWhite(state);
+  if (const char* text = FilterText(o.SignificanceFilter)) PrintAt(console, 17, 5, text);
+  ShowSwitch(state, 19, o.DrugDrugTest);
+  ShowSwitch(state, 20, o.DietaryTest);
+  ShowSwitch(state, 21, o.LabValueTest);
+  ShowOutput(state);
+  ShowSwitch(state, 23, o.Preview);
+  ShowPatientLine(state);
+}
+
+void ToggleOption(ProgramState& state, const KeyPress& key) {
+  if (state.SelectionMode == "R") return;
+  TestOptions& o = state.testOptions;
+  Console& console = state.console;
+  const int row = console.CursorRow(), col = console.CursorCol();
+  BrightWhite(state);
+  if (key.IsFunction(4)) {
+    if (o.SignificanceFilter >= 1 && o.SignificanceFilter <= 3) {
+      o.SignificanceFilter = static_cast<std::int16_t>(o.SignificanceFilter % 3 + 1);
+      PrintAt(console, 17, 5, FilterText(o.SignificanceFilter));
+    }
+  } else if (key.IsFunction(5)) {
+    Flip(o.DrugDrugTest);
+    ShowSwitch(state, 19, o.DrugDrugTest);
+  } else if (key.IsFunction(6)) {
+    Flip(o.DietaryTest);
+    ShowSwitch(state, 20, o.DietaryTest);
+  } else if (key.IsFunction(7)) {
+    Flip(o.LabValueTest);
+    ShowSwitch(state, 21, o.LabValueTest);
+  } else if (key.IsFunction(8)) {
+    if (o.OutputDevice == 1) {
+      o.OutputDevice = 2;
+      ShowOutput(state);
+      o.Preview = 0;
+      ShowSwitch(state, 23, o.Preview);
+    } else if (o.OutputDevice == 2) {
+      o.OutputDevice = 1;
+      ShowOutput(state);
+    }
+  } else if (key.IsFunction(10)) {
+    if (o.Preview == 1) {
+      o.Preview = 0;
+      ShowSwitch(state, 23, o.Preview);
+    } else if (o.Preview == 0) {
+      o.Preview = 1;
+      ShowSwitch(state, 23, o.Preview);
+      o.OutputDevice = 1;
+      ShowOutput(state);
+    }
+  }
+  console.Locate(row, col);
+}
+
+bool RefuseWithoutTests(ProgramState& state) {
+  const TestOptions& o = state.testOptions;
+  if (o.DrugDrugTest == 1 || o.DietaryTest == 1 || o.LabValueTest == 1) return false;
+  Console& console = state.console;
+  console.SetColour(15, state.video.PromptBackground);
+  PrintAt(console, 25, 16, " At Least one OPTION (F5,F6,or F7) must be ON! ");
+  BrightWhite(state);
+  console.Beep();
+  return true;
+}
+
+Activity OpenDrugEntryScreen(ProgramState& state) {
+  state.ActivityState = 3;
+  ShowScreen(state.console, ScreenId::kScreenDrugSelection, 0, 0, state.video.MonochromeMapping);
+  ShowOptionsPanel(state);
+  ShowPatientLine(state);
+  ShowScreen(state.console, ScreenId::kPanelDrugArea, 0, 0, state.video.MonochromeMapping);
+  ShowLastDrugSelected(state);
+  return Activity::kDrugPrompt;
+}
+
+Activity DrugPrompt(ProgramState& state, bool clearMessage) {
+  Console& console = state.console;
+  const Video& video = state.video;
+  if (clearMessage) ShowLastDrugSelected(state);
+  BrightWhite(state);
+  console.Locate(4, 26);
+  console.Print("Enter DRUG #");
+  console.PrintNumber(state.NextEntryNumber);
+  console.Print(std::string(38, ' '));
+
+  std::string text;
+  auto restart = [&] {
+    text.clear();
+    BrightWhite(state);
+    PrintAt(console, 4, 41, std::string(38, ' '));
+    PrintAt(console, 5, 41, std::string(38, ' '));
+    console.Locate(4, 42);
+  };
+  auto showCursor = [&] {
+    const int col = console.CursorCol();
+    console.SetColour(31, video.NormalBackground);
+    console.Print("_");
+    console.Locate(4, col);
+    BrightWhite(state);
+  };
+  auto eraseCursor = [&] {
+    const int col = console.CursorCol();
+    console.Print(" ");
+    console.Locate(4, col);
+  };
+  restart();
+  for (;;) {
+    showCursor();
+    const KeyPress key = WaitKey(console, video);
+    if (key.IsFunction(2)) {
+      if (state.NextEntryNumber > 1) return Activity::kDrugList;
+      console.Beep();
+      continue;
+    }
+    if (key.code == kCodeEsc) {
+      SaveDrugList(state);
+      ClearMessageLine(console, video);
+      return Activity::kMainMenu;
+    }
+    if (key.code == kCodeBackspace) {
+      if (text.size() < 2) {
+        restart();
+        continue;
+      }
+      text.pop_back();
+      PrintAt(console, 4, 42, text + "  ");
+      console.Locate(4, 42 + static_cast<int>(text.size()));
+      continue;
+    }
+    if (key.IsFunction(9)) return Activity::kRunTest;
+    ToggleOption(state, key);
+    PrintAt(console, 4, 42, text);
+    if (key.code == kCodeEnter) {
+      eraseCursor();
+      console.Print("  ");
+      if (text.empty()) {
+        console.Beep();
+        restart();
+        continue;
+      }
+      if (const std::optional<Activity> leave = SearchDrugName(state, text)) return *leave;
+      return Activity::kDrugPrompt;
+    }
+    std::uint8_t code = key.code;
+    if (code > 0x60) code = static_cast<std::uint8_t>(code - 0x20);
+    if (code < 0x20 || code > 0x5A) {
+      eraseCursor();
+      continue;
+    }
+    console.Print(std::string(1, static_cast<char>(code)));
+    text += static_cast<char>(code);
+    if (static_cast<int>(text.size()) > kMaxTypedLength) {
+      console.Beep();
+      restart();
+    }
+  }
+}
+
+std::optional<Activity> ListLimit(ProgramState& state) {
+  if (state.NextEntryNumber <= kMaxDrugs) return std::nullopt;
+  state.console.Locate(1, 1);
+  ShowScreen(state.console, ScreenId::kPanelDrugList, 5, 25, state.video.MonochromeMapping);
+  return Activity::kDrugList;
+}
+
+std::optional<Activity> AcceptDrug(ProgramState& state, const std::string& name, std::int16_t number) {
+  state.SelectedDrugList[static_cast<std::size_t>(state.NextEntryNumber)] = DrugEntry{name, number};
+  state.LastDrugSelected = name;
+  state.ListChanged = 1;
+  ShowLastDrugSelected(state);
+  ++state.NextEntryNumber;
+  ++state.CurrentPatient.PatientDrugCount;
+  return ListLimit(state);
+}
+
+Activity DrugListScreen(ProgramState& state) {
+  Console& console = state.console;
+  const Video& video = state.video;
+  for (;;) {
+    ShowScreen(console, ScreenId::kPanelDrugKeys, 1, 1, video.MonochromeMapping);
+    ShowScreen(console, ScreenId::kPanelDrugArea, 0, 0, video.MonochromeMapping);
+    const int count = state.NextEntryNumber - 1;
+    console.Locate(4, 42);
+    console.SetColour(0, 7);
+    console.PrintNumber(count);
+    console.Print(" DRUGS SELECTED ");
+    BrightWhite(state);
+    if (count == kMaxDrugs) console.Print("   (Maximum)");
+    for (int i = 1; i <= count; ++i) PrintAt(console, i + 4, 46, state.SelectedDrugList[static_cast<std::size_t>(i)].DrugName);
+    console.Locate(23, 45);
+    console.SetColour(15, video.PromptBackground);
+    console.Print(" Select ACTION ");
+    console.SetColour(31, video.PromptBackground);
+    console.Print("? ");
+    BrightWhite(state);
+    bool redraw = false;
+    while (!redraw) {
+      const KeyPress key = WaitKey(console, video);
+      if (key.IsFunction(9)) {
+        if (RefuseWithoutTests(state)) continue;
+        if (count == 0) {
+          SaveDrugList(state);
+          if (state.MenuOrigin == 2) return Activity::kAfterTestMenu;
+          return Activity::kRunTest;
+        }
+        return Activity::kRunTest;
+      }
+      if (key.IsFunction(1)) {
+        if (count == kMaxDrugs) {
+          console.Beep();
+          continue;
+        }
+        state.ListChanged = 1;
+        return Activity::kDrugProgram;
+      }
+      if (key.IsFunction(3)) {
+        if (count == 0) {
+          console.Beep();
+          continue;
+        }
+        DeleteOneDrug(state);
+        redraw = true;
+      } else if (key.code == kCodeEsc) {
+        SaveDrugList(state);
+        return ReturnToOrigin(state);
+      } else {
+        ToggleOption(state, key);
+      }
+    }
+  }
+}
+
+}  // namespace vq

@@ -1,0 +1,318 @@
+// The drug interaction program on the demonstration data, from the main
+// menu: typing and picking drugs, the search's pages and retry, products,
+// the 18-drug limit, deletion, the options, test runs and the after-test menu.
+#include <gtest/gtest.h>
+
+#include "selection/product_table.h"
+#include "selection/products.h"
+#include "selection/test_run.h"
+#include "support/reference_source.h"
+
+namespace vq::testing {
+namespace {
+
+// Options: screen, all interactions, drug-drug only.
+constexpr const char* kDrugDrugOnly = " 1  1  1  0  0  0  0 \r\n";
+
+class DrugProgram {
+ public:
+  // On the demonstration data, or on a data set of the test's own.
+  explicit DrugProgram(const char* options = kDrugDrugOnly, const SourceFiles* source = nullptr)
+      : dir(source ? std::unique_ptr<TempDir>(std::make_unique<CompiledWorkDir>(*source))
+                   : std::unique_ptr<TempDir>(std::make_unique<WorkDir>())),
+        run(dir->path()) {
+    dir->Write("CONFIGPL.TXT", options);
+    run.console.Type(" 2");
+  }
+
+  // Types a name and Enter at the "Enter DRUG #" prompt.
+  DrugProgram& Enter(const std::string& text) {
+    run.console.Type(text + "\r");
+    return *this;
+  }
+
+  bool Run() { return run.Run(); }
+
+  // Frames whose row holds the text.
+  std::vector<const ScreenCells*> FramesWith(int row, const std::string& text) const {
+    std::vector<const ScreenCells*> out;
+    for (const ScreenCells& frame : run.console.Frames()) {
+      if (frame.Row(row).find(text) != std::string::npos) out.push_back(&frame);
+    }
+    return out;
+  }
+
+  std::vector<std::string> List() const {
+    std::vector<std::string> names;
+    for (int k = 1; k < run.state.NextEntryNumber; ++k) {
+      names.push_back(run.state.SelectedDrugList[static_cast<std::size_t>(k)].DrugName);
+    }
+    return names;
+  }
+
+  // The names of the index that begin with the prefix, in index order.
+  std::vector<std::string> IndexNames(const std::string& prefix) {
+    keyed::RecordManager manager(dir->path());
+    KeyedFile names(SpecOf(KeyedFileId::kDrugNames));
+    std::string key = "DGNAME.NDX";
+    names.length = 33;
+    manager.Call(keyed::kOpen, names.block, names.buffer, names.length, key, 0);
+    std::vector<std::string> out;
+    key = prefix;
+    for (int op = keyed::kGetGreaterOrEqual;; op = keyed::kGetNext) {
+      names.length = 33;
+      if (manager.Call(op, names.block, names.buffer, names.length, key, 0) != 0) break;
+      std::string name(names.buffer.begin(), names.buffer.begin() + 29);
+      name.erase(name.find_last_not_of(' ') + 1);
+      if (name.compare(0, prefix.size(), prefix) != 0) break;
+      out.push_back(name);
+    }
+    return out;
+  }
+
+  std::unique_ptr<TempDir> dir;
+  ProgramRun run;
+};
+
+std::string WithoutStar(std::string name) {
+  if (!name.empty() && name.back() == '*') name.pop_back();
+  return name;
+}
+
+TEST(DrugProgramTest, TwoDrugsFromTheMainMenuToTheAfterTestMenu) {
+  DrugProgram program;
+  program.Enter("coumadin").Enter("ASPIRIN");
+  program.run.console.Press(keys::Function(9)).Type(" ");
+  program.run.console.Type("3");
+  EXPECT_FALSE(program.Run());
+  const auto results = program.FramesWith(1, "DRUG-DRUG Interaction #");
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(TextAt(*results[0], 2, 11, 9), " ASPIRIN ") << "sorted: 100 before 465";
+  EXPECT_EQ(TextAt(*results[0], 3, 11, 10), " COUMADIN ");
+  EXPECT_EQ(results[0]->At(5, 1).attr, 0x0C) << "a high-significance heading";
+  EXPECT_NE(results[0]->Row(5).find("BLEEDING"), std::string::npos);
+  const auto menu = program.FramesWith(12, "<1> Test SAME DRUGS/OPTIONS");
+  ASSERT_FALSE(menu.empty());
+  EXPECT_EQ(TextAt(*menu[0], 5, 28, 23), " Drug Testing Complete ");
+  EXPECT_EQ(TextAt(*menu[0], 7, 23, 33), " 1 DRUG-DRUG INTERACTION(S) FOUND");
+  EXPECT_EQ(TextAt(*menu[0], 9, 39, 4), "NONE");
+  EXPECT_EQ(program.List(), std::vector<std::string>{}) << "the main menu empties the list";
+  EXPECT_EQ(program.run.console.Row(4).find("MAIN MENU") != std::string::npos, true);
+}
+
+TEST(DrugProgramTest, MoreThan13MatchesArePagedWithSpaceOrRightArrow) {
+  DrugProgram program;
+  const std::vector<std::string> expected = program.IndexNames("CO");
+  ASSERT_GT(expected.size(), 26u) << "the demonstration index has many names beginning with CO";
+  program.Enter("co");
+  program.run.console.Press(keys::Extended(scan::kRight)).Type(" ").Type("b");
+  program.run.console.Press(keys::kEnter);
+  EXPECT_FALSE(program.Run());
+  const auto pages = program.FramesWith(20, "Select Drug #");
+  ASSERT_GE(pages.size(), 4u);
+  for (int page = 0; page < 3; ++page) {
+    const ScreenCells& frame = *pages[static_cast<std::size_t>(page)];
+    EXPECT_EQ(TextAt(frame, 18, 65, 10), "  **MORE**");
+    EXPECT_EQ(TextAt(frame, 20, 35, 38), "<?> Select Drug # 1 ,-->, or <Return> ");
+    for (int slot = 1; slot <= 13; ++slot) {
+      const std::string shown = std::string("   <") + static_cast<char>('A' + slot - 1) + "> " +
+                                WithoutStar(expected[static_cast<std::size_t>(page * 13 + slot - 1)]);
+      EXPECT_EQ(TextAt(frame, 5 + slot, 32, static_cast<int>(shown.size())), shown) << page << " " << slot;
+    }
+  }
+  EXPECT_EQ(program.List(), std::vector<std::string>{expected[27]}) << "B of the third page";
+  EXPECT_EQ(TextAt(*pages[3], 20, 35, 25), "<?> Select Drug # 2 ,-->,") << "the page stays for more picks";
+}
+
+TEST(DrugProgramTest, AFullPageOfThirteenThenNothingMoreClosesOnSpace) {
+  SourceFiles source{"5  TEST CLASS\n"};
+  for (char c = 'A'; c <= 'M'; ++c) source.names += std::string("5 TESTDRUG ") + c + "\n";
+  source.names += "5 TIMOLOL\n";
+  DrugProgram program(kDrugDrugOnly, &source);
+  program.Enter("TEST");
+  program.run.console.Type(" ");
+  EXPECT_FALSE(program.Run());
+  const auto full = program.FramesWith(18, "**MORE**");
+  ASSERT_EQ(full.size(), 1u);
+  EXPECT_EQ(TextAt(*full[0], 18, 32, 17), "   <M> TESTDRUG M");
+  EXPECT_EQ(TextAt(*full[0], 18, 65, 10), "  **MORE**");
+  EXPECT_NE(program.run.console.Row(4).find("Enter DRUG # 1"), std::string::npos) << "Space found nothing more";
+  EXPECT_EQ(program.run.console.Row(6).find("TESTDRUG"), std::string::npos) << "the match area is cleared";
+}
+
+TEST(DrugProgramTest, SpaceOnAPageOfFewerThan13Beeps) {
+  SourceFiles source{"5  TEST CLASS\n", "5 TESTDRUG A\n5 TESTDRUG B\n"};
+  DrugProgram program(kDrugDrugOnly, &source);
+  program.Enter("TEST");
+  program.run.console.Type(" ").Press(keys::Function(1)).Type("a");
+  EXPECT_FALSE(program.Run());
+  EXPECT_EQ(program.run.console.Beeps(), 2);
+  EXPECT_EQ(program.List(), std::vector<std::string>{"TESTDRUG A"});
+}
+
+TEST(DrugProgramTest, NothingFoundShowsTheMessageAndRetriesWithThreeCharacters) {
+  DrugProgram program;
+  const std::vector<std::string> asp = program.IndexNames("ASP");
+  ASSERT_FALSE(asp.empty());
+  program.Enter("ASPXQ");
+  EXPECT_FALSE(program.Run());
+  const auto message = program.FramesWith(5, "NO Drug found with this spelling!");
+  ASSERT_FALSE(message.empty());
+  EXPECT_EQ(message[0]->At(5, 40).attr, 0x71);
+  EXPECT_NE(message[0]->Row(4).find("SEARCHING:  ASPXQ"), std::string::npos);
+  const ScreenCells& last = program.run.console.Frames().back();
+  EXPECT_EQ(TextAt(last, 6, 32, 7 + static_cast<int>(WithoutStar(asp[0]).size())), "   <A> " + WithoutStar(asp[0]));
+  EXPECT_NE(last.Row(4).find("SEARCHING:  ASPXQ"), std::string::npos) << "the line keeps the typed text";
+
+  DrugProgram nothing;
+  nothing.Enter("QX");
+  EXPECT_FALSE(nothing.Run());
+  EXPECT_EQ(nothing.FramesWith(5, "NO Drug found").size(), 1u) << "the message comes once";
+  EXPECT_NE(nothing.run.console.Row(4).find("Enter DRUG # 1"), std::string::npos);
+}
+
+TEST(DrugProgramTest, ExactNamesAndProductsWithoutTheirStarAreTakenAtOnce) {
+  DrugProgram program;
+  program.Enter("actifed").Enter("LANOXIN");
+  EXPECT_FALSE(program.Run());
+  EXPECT_EQ(program.List(), (std::vector<std::string>{"ACTIFED*", "LANOXIN"}));
+  const auto marked = program.FramesWith(23, "<Multi-ingredients>");
+  ASSERT_FALSE(marked.empty());
+  EXPECT_NE(marked[0]->Row(22).find("Last Drug Selected:  ACTIFED* "), std::string::npos);
+  EXPECT_EQ(program.run.console.Row(23).find("<Multi-ingredients>"), std::string::npos)
+      << "a plain drug next removes the marker";
+}
+
+TEST(DrugProgramTest, TheEighteenthDrugOpensTheListAtItsMaximum) {
+  DrugProgram program;
+  for (int k = 0; k < 18; ++k) program.Enter("ASPIRIN");
+  program.run.console.Press(keys::Function(1));
+  EXPECT_FALSE(program.Run());
+  EXPECT_EQ(program.List().size(), 18u);
+  const ScreenCells& list = program.run.console.Frames().back();
+  EXPECT_EQ(TextAt(list, 4, 42, 32), " 18  DRUGS SELECTED    (Maximum)");
+  EXPECT_EQ(TextAt(list, 22, 46, 7), "ASPIRIN");
+  EXPECT_EQ(program.run.console.Beeps(), 1) << "F1 at 18 drugs";
+}
+
+TEST(DrugProgramTest, DeletingByLetterAndTheListAfterARun) {
+  DrugProgram program;
+  program.Enter("ZOCOR").Enter("ASPIRIN").Enter("COUMADIN").Enter("DYAZIDE");
+  program.run.console.Press(keys::Function(2)).Press(keys::Function(3)).Type("z").Type("b");
+  program.run.console.Press(keys::Function(9));
+  for (int k = 0; k < 20; ++k) program.run.console.Type(" ");
+  program.run.console.Type("1");
+  EXPECT_FALSE(program.Run());
+  EXPECT_EQ(program.List(), (std::vector<std::string>{"ZOCOR", "COUMADIN", "DYAZIDE*"}));
+  EXPECT_EQ(program.run.console.Beeps(), 1) << "letter Z beyond the list";
+  const ScreenCells& again = program.run.console.Frames().back();
+  EXPECT_EQ(TextAt(again, 4, 42, 19), " 3  DRUGS SELECTED ");
+  EXPECT_EQ(TextAt(again, 5, 46, 5), "ZOCOR");
+  EXPECT_EQ(TextAt(again, 6, 46, 8), "COUMADIN");
+  EXPECT_EQ(TextAt(again, 7, 46, 8), "DYAZIDE*");
+  EXPECT_EQ(TextAt(again, 8, 46, 8), std::string(8, ' ')) << "no ingredients or classes";
+  EXPECT_EQ(TextAt(again, 8, 3, 18), "F3: DELETE Drug(s)");
+}
+
+TEST(DrugProgramTest, RunningWithAllThreeTestsOffIsRefused) {
+  DrugProgram program(" 1  1  0  0  0  0  0 \r\n");
+  program.Enter("ASPIRIN");
+  program.run.console.Press(keys::Function(9));
+  EXPECT_FALSE(program.Run());
+  const ScreenCells& screen = program.run.console.Frames().back();
+  EXPECT_EQ(TextAt(screen, 25, 16, 47), " At Least one OPTION (F5,F6,or F7) must be ON! ");
+  EXPECT_NE(screen.Row(4).find("Enter DRUG # 2"), std::string::npos);
+  EXPECT_EQ(program.run.console.Beeps(), 1);
+  EXPECT_EQ(program.List(), std::vector<std::string>{"ASPIRIN"});
+}
+
+TEST(DrugProgramTest, OptionKeysKeepPreviewAndPrinterApart) {
+  DrugProgram program(" 1  1  1  1  1  0  0 \r\n");
+  program.run.console.Press(keys::Function(10)).Press(keys::Function(8)).Press(keys::Function(4));
+  program.run.console.Press(keys::Function(10));
+  EXPECT_FALSE(program.Run());
+  const TestOptions& o = program.run.state.testOptions;
+  EXPECT_EQ(o.OutputDevice, 1);
+  EXPECT_EQ(o.Preview, 1);
+  EXPECT_EQ(o.SignificanceFilter, 2);
+  const ScreenCells& screen = program.run.console.Frames().back();
+  EXPECT_EQ(TextAt(screen, 22, 14, 7), " SCREEN");
+  EXPECT_EQ(TextAt(screen, 23, 18, 3), " ON");
+  EXPECT_EQ(TextAt(screen, 17, 5, 16), "    HIGH ONLY   ");
+  const auto printer = program.FramesWith(22, "PRINTER");
+  ASSERT_FALSE(printer.empty());
+  EXPECT_EQ(TextAt(*printer[0], 23, 18, 3), "OFF") << "the printer switches preview off";
+  EXPECT_EQ(printer[0]->At(22, 14).attr, 0x9F);
+}
+
+TEST(DrugProgramTest, AProductIsNotTestedAgainstItsOwnIngredients) {
+  DrugProgram program;
+  program.Enter("COLREX COMPOUND").Enter("LANOXIN");
+  program.run.console.Press(keys::Function(9));
+  for (int k = 0; k < 10; ++k) program.run.console.Type(" ");
+  EXPECT_FALSE(program.Run());
+  for (const ScreenCells* result : program.FramesWith(1, "DRUG-DRUG Interaction #")) {
+    EXPECT_NE(TextAt(*result, 2, 12, 16) + TextAt(*result, 3, 12, 16), "COLREX COMPOUND*COLREX COMPOUND*");
+    const bool product = TextAt(*result, 2, 12, 16) == "COLREX COMPOUND*" || TextAt(*result, 3, 12, 16) == "COLREX COMPOUND*";
+    EXPECT_TRUE(product);
+  }
+}
+
+TEST(DrugProgramTest, OneDrugIsTestedAgainstEveryClass) {
+  DrugProgram program;
+  program.Enter("LANOXIN");
+  program.run.console.Press(keys::Function(9));
+  for (int k = 0; k < 30; ++k) program.run.console.Type(" ");
+  EXPECT_FALSE(program.Run());
+  const auto results = program.FramesWith(1, "DRUG-DRUG Interaction #");
+  EXPECT_GE(results.size(), 7u) << "the seven digoxin pairs of the demonstration data";
+  for (const ScreenCells* result : results) EXPECT_EQ(TextAt(*result, 2, 11, 9), " LANOXIN ");
+  EXPECT_EQ(program.List(), std::vector<std::string>{"LANOXIN"});
+  EXPECT_EQ(program.run.state.run.DrugDrugFound, static_cast<int>(results.size()));
+}
+
+TEST(DrugProgramTest, TestSameDrugsRunsTheListAgain) {
+  DrugProgram program;
+  program.Enter("COUMADIN").Enter("ASPIRIN");
+  program.run.console.Press(keys::Function(9)).Type(" ").Type("1").Press(keys::Function(9)).Type(" ");
+  EXPECT_FALSE(program.Run());
+  EXPECT_EQ(program.FramesWith(1, "DRUG-DRUG Interaction #").size(), 2u);
+  EXPECT_EQ(program.FramesWith(12, "<1> Test SAME DRUGS/OPTIONS").size(), 2u);
+  EXPECT_EQ(program.List(), (std::vector<std::string>{"COUMADIN", "ASPIRIN"}));
+}
+
+TEST(DrugProgramTest, F1DuringTheDrugDrugTestShowsTheCountSoFar) {
+  DrugProgram program;
+  program.Enter("COUMADIN").Enter("ASPIRIN").Enter("TAGAMET").Enter("MOTRIN");
+  program.run.console.Press(keys::Function(9)).Type(" ").Press(keys::Function(1));
+  EXPECT_FALSE(program.Run());
+  const auto menu = program.FramesWith(12, "<1> Test SAME DRUGS/OPTIONS");
+  ASSERT_EQ(menu.size(), 1u);
+  EXPECT_EQ(TextAt(*menu[0], 7, 23, 33), " 2 DRUG-DRUG INTERACTION(S) FOUND");
+}
+
+TEST(TestRunTest, SortKeepsEqualNumbersInTheirOrderAndProductsExpand) {
+  std::vector<DrugEntry> list(40);
+  list[1] = {"B", 20};
+  list[2] = {"A1", 10};
+  list[3] = {"C", 5};
+  list[4] = {"A2", 10};
+  list[5] = {"MULTIVITAMINS*", 720};
+  int next = 6;
+  ExpandProducts(list, next);
+  EXPECT_EQ(next, 14);
+  EXPECT_EQ(list[6], (DrugEntry{"MULTIVITAMINS*", 150}));
+  EXPECT_EQ(list[13], (DrugEntry{"MULTIVITAMINS*", 733}));
+  SortByDrugNumber(list, next);
+  EXPECT_EQ(list[1], (DrugEntry{"C", 5}));
+  EXPECT_EQ(list[2], (DrugEntry{"A1", 10}));
+  EXPECT_EQ(list[3], (DrugEntry{"A2", 10}));
+  EXPECT_EQ(list[4], (DrugEntry{"B", 20}));
+  EXPECT_EQ(ProductTable().size(), 180u);
+  ASSERT_NE(FindProduct("COLREX COMPOUND*"), nullptr);
+  EXPECT_EQ(FindProduct("COLREX COMPOUND*")->further, (std::vector<std::int16_t>{138, 381, 424}));
+  EXPECT_EQ(FindProduct("COLREX COMPOUND"), nullptr);
+}
+
+}  // namespace
+}  // namespace vq::testing
