@@ -3,6 +3,7 @@
 // the 18-drug limit, deletion, the options, test runs and the after-test menu.
 #include <gtest/gtest.h>
 
+#include "platform/printer/destinations.h"
 #include "selection/product_table.h"
 #include "selection/products.h"
 #include "selection/test_run.h"
@@ -312,6 +313,39 @@ TEST(TestRunTest, SortKeepsEqualNumbersInTheirOrderAndProductsExpand) {
   ASSERT_NE(FindProduct("COLREX COMPOUND*"), nullptr);
   EXPECT_EQ(FindProduct("COLREX COMPOUND*")->further, (std::vector<std::int16_t>{138, 381, 424}));
   EXPECT_EQ(FindProduct("COLREX COMPOUND"), nullptr);
+}
+
+}  // namespace
+}  // namespace vq::testing
+
+namespace vq::testing {
+namespace {
+
+TEST(DrugProgramTest, APrinterThatRefusesLeadsToThePrinterPromptAndTheMainMenu) {
+  const struct {
+    const char* name;
+    std::string setting;
+    int code;
+  } cases[] = {
+      {"no such directory", "file:/etc/hostname/PRINTER.TXT", kErrorDeviceUnavailable},
+      {"full device", "file:/dev/full", kErrorOutOfPaper},
+      {"failing command", "command:sh -c \"cat >/dev/null; exit 3\"", kErrorDeviceFault},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkDir dir;
+    dir.Write("CONFIGPL.TXT", " 2  1  1  0  0  0  0 \r\n");
+    std::string error;
+    auto destination = DestinationFromSetting(c.setting, dir.path(), error);
+    ASSERT_TRUE(destination) << error;
+    ProgramRun run(dir.path(), false, std::move(destination));
+    run.console.Type(" 2").Type("COUMADIN\rASPIRIN\r").Press(keys::Function(9)).Type("k");
+    EXPECT_FALSE(run.Run());
+    const ScreenCells* prompt = FindFrame(run.console, 25, "Turn PRINTER ON then HIT <Any Key>");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(run.state.ActivityState, 0) << "resumed at the main menu";
+    EXPECT_NE(run.console.Row(4).find("MAIN MENU"), std::string::npos);
+  }
 }
 
 }  // namespace

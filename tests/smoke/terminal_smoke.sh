@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs the program on a real terminal: a detached 80x25 tmux pane on a private
-# tmux server. Goes from the title screen to the main menu, leaves with item 7
-# and checks that the program ended with status 0 and gave the terminal back.
+# tmux server. Goes from the title screen to the main menu, types two drug
+# names in the drug interaction program, picks one from the match list, runs
+# the test and reads the result screen, then leaves with item 4 of the
+# after-test menu and checks that the program ended with status 0 and gave
+# the terminal back.
 #
 # Usage: terminal_smoke.sh PROGRAM WORKING_DIRECTORY
 set -u
@@ -81,11 +84,31 @@ wait_for_text "<7> Exit Program" 10 || fail "no main menu after a key"
 pane | grep -qF "MAIN MENU" || fail "main menu without its title"
 pane | grep -qF "HIT <Any Key> to display MAIN MENU" && fail "notice screen still shown"
 
-tm send-keys -t smoke -l 7
+tm send-keys -t smoke -l 2
+wait_for_text "Enter DRUG # 1" 10 || fail "no drug entry prompt after item 2"
+tm send-keys -t smoke -l coumadin
+tm send-keys -t smoke Enter
+wait_for_text "Enter DRUG # 2" 10 || fail "COUMADIN was not taken"
+tm send-keys -t smoke -l aspiri
+tm send-keys -t smoke Enter
+wait_for_text "<A> ASPIRIN" 10 || fail "no match list for ASPIRI"
+tm send-keys -t smoke -l a
+wait_for_text "Select Drug # 3" 10 || fail "ASPIRIN was not picked"
+tm send-keys -t smoke Enter
+wait_for_text "Enter DRUG # 3" 10 || fail "the search did not close"
+tm send-keys -t smoke F9
+wait_for_text "DRUG-DRUG Interaction # 1" 10 || fail "no result screen after F9"
+pane | grep -qF "ASPIRIN" || fail "result screen without ASPIRIN"
+pane | grep -qF "COUMADIN" || fail "result screen without COUMADIN"
+pane | grep -qF "HIT <ANY KEY> TO CONTINUE" || fail "result screen without its prompt"
+tm send-keys -t smoke F1
+wait_for_text "<4> Exit Program" 10 || fail "no after-test menu after F1"
+
+tm send-keys -t smoke -l 4
 tries=50
 until [ -s "$status_file" ] && [ "$(pane_format '#{pane_dead}')" = "1" ]; do
   tries=$((tries - 1))
-  [ "$tries" -gt 0 ] || fail "program still running 10 s after item 7"
+  [ "$tries" -gt 0 ] || fail "program still running 10 s after item 4"
   sleep 0.2
 done
 status=$(cat "$status_file")
