@@ -1,5 +1,7 @@
 #include "screen/screen_image.h"
 
+#include <array>
+
 namespace vq {
 namespace {
 
@@ -93,7 +95,15 @@ std::optional<DecodedImage> DecodeScreenImage(std::span<const std::uint8_t> byte
 }
 
 void ShowScreen(Console& console, ScreenId id, int row, int column, bool monochromeMapping) {
-  const std::optional<DecodedImage> image = DecodeScreenImage(EncodedScreen(id));
+  // The stored images never change: each is decoded once, on first use.
+  static const auto* decoded = [] {
+    auto* images = new std::array<std::optional<DecodedImage>, kScreenCount>();
+    for (int k = 0; k < kScreenCount; ++k) {
+      (*images)[static_cast<std::size_t>(k)] = DecodeScreenImage(EncodedScreen(static_cast<ScreenId>(k)));
+    }
+    return images;
+  }();
+  const std::optional<DecodedImage>& image = (*decoded)[static_cast<std::size_t>(id)];
   if (!image) return;
   const int top = row != 0 ? row : image->row;
   const int left = column != 0 ? column : image->column;

@@ -18,7 +18,7 @@ Activity MainMenu(ProgramState& state) {
   for (;;) {
     switch (WaitKey(console, state.video).code) {
       case '2':
-        state.SelectionMode = "D";
+        state.SelectionMode.assign(1, 'D');
         return Activity::kDrugProgram;
       case '3':
         ShowInformationPages(state, {ScreenId::kScreenRatings});

@@ -38,11 +38,13 @@ void Console::NewLine() {
     return;
   }
   cells_.ScrollUp(1, kRows - 1, Cell{' ', attr_});
+  changed_ = true;
 }
 
 void Console::PutChar(std::uint8_t ch) {
   if (col_ > kCols) NewLine();
   cells_.At(row_, col_) = Cell{ch, attr_};
+  changed_ = true;
   ++col_;
 }
 
@@ -67,6 +69,7 @@ void Console::PrintNumber(long value) {
 
 void Console::ClearScreen() {
   cells_.Fill(Cell{' ', attr_});
+  changed_ = true;
   row_ = 1;
   col_ = 1;
 }

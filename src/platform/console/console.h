@@ -61,7 +61,10 @@ class Console {
 
   // --- cells (rows and columns from 1) ---
   const Cell& At(int row, int col) const { return cells_.At(row, col); }
-  void Put(int row, int col, Cell cell) { cells_.At(row, col) = cell; }
+  void Put(int row, int col, Cell cell) {
+    cells_.At(row, col) = cell;
+    changed_ = true;
+  }
   const ScreenCells& cells() const { return cells_; }
 
   // --- print position and colour ---
@@ -106,6 +109,13 @@ class Console {
   Clock& clock() { return clock_; }
 
  protected:
+  // True when a cell changed since the last call; clears the mark.
+  bool TakeChanged() {
+    const bool changed = changed_;
+    changed_ = false;
+    return changed;
+  }
+
   // Backend key sources: wait for a key / take one if waiting.
   virtual Key WaitForKey() = 0;
   virtual bool TakeKey(Key& key) = 0;
@@ -129,6 +139,7 @@ class Console {
   int row_ = 1;
   int col_ = 1;
   std::uint8_t attr_ = 0x07;
+  bool changed_ = true;
   bool insertLock_ = false;
   bool cursorVisible_ = false;
   int cursorStart_ = 6;

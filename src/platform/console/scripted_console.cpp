@@ -44,6 +44,7 @@ Key ScriptedConsole::WaitForKey() {
 bool ScriptedConsole::TakeKey(Key& key) { return NextKey(key); }
 
 void ScriptedConsole::Flush() {
+  if (!TakeChanged()) return;
   if (frames_.empty() || !(frames_.back() == cells())) frames_.push_back(cells());
 }
 

@@ -37,6 +37,7 @@ class ScriptedConsole final : public Console {
   int Beeps() const { return beeps_; }
   std::size_t StepsLeft() const { return keys_.size(); }
   const std::vector<ScreenCells>& Frames() const { return frames_; }
+  void ClearFrames() { frames_.clear(); }
 
  protected:
   // Throws ScriptExhausted when no key is left.

@@ -29,6 +29,14 @@ AttachedFile::~AttachedFile() {
   Execute(db_, "DETACH DATABASE " + schema_);
 }
 
+void AttachedFile::ResetScans() const {
+  for (const KeyPathQueries& path : paths_) {
+    if (path.scanAt < 0) continue;
+    sqlite3_reset(path.scan.get());
+    path.scanAt = -1;
+  }
+}
+
 std::span<const std::uint8_t> AttachedFile::KeyOf(std::span<const std::uint8_t> record,
                                                   int keyNumber) const {
   const KeySpec& key = layout_.keys[keyNumber];
@@ -70,10 +78,8 @@ int AttachedFile::PrepareAll() {
     if (rc == SQLITE_OK) rc = Prepare(db_, select + " WHERE " + column + " >= ?1" + order, path.atLeast);
     if (rc == SQLITE_OK) rc = Prepare(db_, select + order, path.first);
     if (rc == SQLITE_OK) {
-      rc = Prepare(db_, select + " WHERE " + column + " = ?1 AND id > ?2 ORDER BY id LIMIT 1",
-                   path.sameKeyAfter);
+      rc = Prepare(db_, select + " WHERE (" + column + ", id) > (?1, ?2) ORDER BY " + column + ", id", path.scan);
     }
-    if (rc == SQLITE_OK) rc = Prepare(db_, select + " WHERE " + column + " > ?1" + order, path.keyAfter);
     const std::string parameter = "?" + std::to_string(k + 2);
     columns += ", " + column;
     values += ", " + parameter;

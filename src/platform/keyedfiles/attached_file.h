@@ -22,8 +22,11 @@ struct KeyPathQueries {
   Statement equal;         // ?1 = key: first record with that key
   Statement atLeast;       // ?1 = key: first record whose key is not below it
   Statement first;         // first record of the path
-  Statement sameKeyAfter;  // ?1 = key, ?2 = id: next record with that key
-  Statement keyAfter;      // ?1 = key: first record of the next greater key
+  // ?1 = key, ?2 = id: every record after it in key order. Get Next steps it
+  // while a scan goes on; `scanAt` is the id of the record it stands on, or
+  // -1 when it is reset.
+  Statement scan;
+  mutable std::int64_t scanAt = -1;
 };
 
 class AttachedFile {
@@ -47,6 +50,8 @@ class AttachedFile {
   std::span<const std::uint8_t> KeyOf(std::span<const std::uint8_t> record, int keyNumber) const;
 
   const KeyPathQueries& Queries(int keyNumber) const { return paths_[keyNumber]; }
+  // Ends the scans of every key path, releasing what they hold of the file.
+  void ResetScans() const;
   // ?1 = record, ?2.. = its keys.
   sqlite3_stmt* Insert() const { return insert_.get(); }
   // ?1 = record, ?2.. = its keys, last = id.

@@ -149,6 +149,11 @@ int RecordManager::Create(const std::filesystem::path& path, int recordLength,
 
 int RecordManager::Impl::Call(int operation, Io& io) {
   if (stopped) return kFileNotOpen;
+  // A scan holds its file's read lock and would keep an automatic write
+  // transaction from committing: anything but Get Next ends the scans.
+  if (operation != kGetNext) {
+    for (const auto& file : files) file->ResetScans();
+  }
   switch (operation) {
     case kOpen:
       return Open(io.block, io.key);
@@ -376,21 +381,34 @@ int RecordManager::Impl::GetNext(const AttachedFile& file, Io& io) {
   if (io.Room() < static_cast<std::size_t>(file.RecordLength())) return kDataBufferTooShort;
   const BlockView view(io.block);
   if (view.State() == Cursor::kNone) return kInvalidPositioning;
-  // The block is rewritten by a successful fetch, so query with copies.
-  KeyText text;
-  const auto remembered = view.Key();
-  std::copy(remembered.begin(), remembered.end(), text.begin());
-  const std::span<const std::uint8_t> key(text.data(), remembered.size());
-  const std::int64_t rowid = view.RowId();
   const int keyPath = view.KeyPath();
   const detail::KeyPathQueries& queries = file.Queries(keyPath);
-
-  BindKey(queries.sameKeyAfter.get(), key);
-  sqlite3_bind_int64(queries.sameKeyAfter.get(), 2, rowid);
-  const int status = Fetch(file, queries.sameKeyAfter.get(), kEndOfFile, keyPath, io);
-  if (status != kEndOfFile) return status;
-  BindKey(queries.keyAfter.get(), key);
-  return Fetch(file, queries.keyAfter.get(), kEndOfFile, keyPath, io);
+  sqlite3_stmt* scan = queries.scan.get();
+  // Go on with the scan when it stands on this block's record; else start
+  // one after the block's remembered key and id.
+  if (view.State() != Cursor::kOnRecord || queries.scanAt != view.RowId()) {
+    sqlite3_reset(scan);
+    queries.scanAt = -1;
+    // The scan outlives this call, so it keeps its own copy of the key.
+    const auto remembered = view.Key();
+    sqlite3_bind_blob(scan, 1, remembered.data(), static_cast<int>(remembered.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(scan, 2, view.RowId());
+  }
+  const int rc = sqlite3_step(scan);
+  if (rc != SQLITE_ROW) {
+    sqlite3_reset(scan);
+    queries.scanAt = -1;
+    return rc == SQLITE_DONE ? kEndOfFile : Failure(rc);
+  }
+  if (sqlite3_column_bytes(scan, 1) != file.RecordLength()) {
+    sqlite3_reset(scan);
+    queries.scanAt = -1;
+    return kIoError;
+  }
+  std::memcpy(io.data.data(), sqlite3_column_blob(scan, 1), static_cast<std::size_t>(file.RecordLength()));
+  queries.scanAt = sqlite3_column_int64(scan, 0);
+  MakeCurrent(file, queries.scanAt, keyPath, io);
+  return kOk;
 }
 
 int RecordManager::Impl::GetDirect(const AttachedFile& file, Io& io) {

@@ -1,0 +1,204 @@
+// Whole-program speed on the demonstration data: a printed test run of 18
+// drugs with their products expanded, a single drug against every class,
+// and the drug-name search of a prefix paged to its end. Each is measured
+// against raw prepared SQLite queries of the same keys in the same run and
+// reports the ratio.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstring>
+#include <random>
+
+#include "engine/reference_format.h"
+#include "platform/console/scripted_console.h"
+#include "platform/printer/destinations.h"
+#include "selection/drug_search.h"
+#include "selection/products.h"
+#include "selection/test_run.h"
+#include "shell/program_state.h"
+#include "shell/startup.h"
+#include "vqtool/work_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The program started up in a fresh working directory, printing to a file.
+class Program {
+ public:
+  Program()
+      : dir_(fs::temp_directory_path() / ("vqbench-" + std::to_string(std::random_device{}()))),
+        prepared_(vq::tool::PrepareWorkDirectory(dir_, VQ_REFERENCE_DIR).errors.empty()),
+        records(dir_),
+        printer(vq::FileDestination(dir_ / "PRINTER.TXT")),
+        state(console, records, printer, dir_) {
+    console.Type(" ");
+    vq::StartUp(state);
+  }
+  ~Program() { fs::remove_all(dir_); }
+
+  void SetList(const std::vector<std::string>& names) {
+    int k = 1;
+    for (const std::string& name : names) {
+      state.SelectedDrugList[static_cast<std::size_t>(k++)] = vq::DrugEntry{name, NumberOf(name)};
+    }
+    state.NextEntryNumber = k;
+  }
+
+  std::int16_t NumberOf(const std::string& name) {
+    sqlite3_stmt* query = Prepare("DGNAME.NDX", "SELECT data FROM vq_records WHERE k0 = ?1");
+    std::string key = name;
+    key.resize(29, ' ');
+    sqlite3_bind_blob(query, 1, key.data(), 29, SQLITE_TRANSIENT);
+    std::int16_t number = 0;
+    if (sqlite3_step(query) == SQLITE_ROW) {
+      const std::string record(static_cast<const char*>(sqlite3_column_blob(query, 0)), 33);
+      number = static_cast<std::int16_t>(vq::ParseNumberField(record.substr(29)).value_or(0));
+    }
+    sqlite3_finalize(query);
+    return number;
+  }
+
+  sqlite3_stmt* Prepare(const char* file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((dir_ / file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    databases_.push_back(db);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    return statement;
+  }
+
+  void CloseDatabases() {
+    for (sqlite3* db : databases_) sqlite3_close_v2(db);
+    databases_.clear();
+  }
+
+  fs::path dir_;
+  bool prepared_;
+  vq::ScriptedConsole console;
+  vq::keyed::RecordManager records;
+  vq::Printer printer;
+  vq::ProgramState state;
+  std::vector<sqlite3*> databases_;
+};
+
+// Looks up every key of a test run with raw queries: each pair of the
+// prepared list with different names, and topics B, D and L of each drug.
+long RawLookups(Program& program, const std::vector<vq::DrugEntry>& list, int pairsUpTo, int entries) {
+  sqlite3_stmt* pairs = program.Prepare("DATANUM.NDX", "SELECT data FROM vq_records WHERE k0 = ?1 LIMIT 1");
+  sqlite3_stmt* topics = program.Prepare("DIETLAB.NDX", "SELECT data FROM vq_records WHERE k0 = ?1 LIMIT 1");
+  long found = 0;
+  auto lookup = [&](sqlite3_stmt* query, const std::string& key) {
+    sqlite3_bind_blob(query, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    found += sqlite3_step(query) == SQLITE_ROW;
+    sqlite3_reset(query);
+  };
+  for (int i = 1; i <= pairsUpTo; ++i) {
+    for (int j = i + 1; j < entries; ++j) {
+      if (list[static_cast<std::size_t>(i)].DrugName == list[static_cast<std::size_t>(j)].DrugName) continue;
+      lookup(pairs, vq::PairKey(list[static_cast<std::size_t>(i)].DrugNumber, list[static_cast<std::size_t>(j)].DrugNumber));
+    }
+  }
+  for (int i = 1; i <= pairsUpTo; ++i) {
+    for (const char letter : {'B', 'D', 'B', 'L'}) lookup(topics, vq::TopicKey(list[static_cast<std::size_t>(i)].DrugNumber, letter));
+  }
+  sqlite3_finalize(pairs);
+  sqlite3_finalize(topics);
+  program.CloseDatabases();
+  return found;
+}
+
+void MeasureRun(benchmark::State& state, const std::vector<std::string>& names) {
+  Program program;
+  if (!program.prepared_) state.SkipWithError("no working directory");
+  program.state.testOptions = vq::TestOptions{2, 1, 1, 1, 1, 0, 1};
+  double engine = 0, raw = 0;
+  for (auto _ : state) {
+    program.SetList(names);
+    // The list as the run prepares it, for the baseline's keys.
+    std::vector<vq::DrugEntry> list = program.state.SelectedDrugList;
+    int next = program.state.NextEntryNumber;
+    int pairsUpTo = next - 1;
+    vq::ExpandProducts(list, next);
+    if (names.size() == 1) {
+      pairsUpTo = next - 1;
+      const vq::ClassList& classes = program.state.classList;
+      for (int slot = 2; slot <= classes.ClassListLast; ++slot) list[static_cast<std::size_t>(next++)] = classes.entries[static_cast<std::size_t>(slot)];
+    } else {
+      vq::SortByDrugNumber(list, next);
+      pairsUpTo = next - 1;
+    }
+    const auto a = Clock::now();
+    vq::RunTest(program.state);
+    const auto b = Clock::now();
+    benchmark::DoNotOptimize(RawLookups(program, list, pairsUpTo, next));
+    const auto c = Clock::now();
+    engine += Seconds(b - a);
+    raw += Seconds(c - b);
+  }
+  state.counters["test_run_s"] = engine / static_cast<double>(state.iterations());
+  state.counters["raw_lookups_s"] = raw / static_cast<double>(state.iterations());
+  state.counters["ratio"] = engine / raw;
+}
+
+void BM_PrintedRunOf18DrugsAgainstRawLookups(benchmark::State& state) {
+  MeasureRun(state, {"COUMADIN", "ASPIRIN", "LANOXIN", "QUINIDINE", "TAGAMET", "THEO-DUR", "ZOCOR", "BIAXIN",
+                     "LITHIUM CARBONATE", "HYDRODIURIL", "NARDIL", "SUDAFED", "DYAZIDE*", "K-DUR", "ACTIFED*",
+                     "CONTAC*", "CENTRUM*", "COLREX COMPOUND*"});
+}
+BENCHMARK(BM_PrintedRunOf18DrugsAgainstRawLookups)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_OneDrugAgainstEveryClassAgainstRawLookups(benchmark::State& state) { MeasureRun(state, {"LANOXIN"}); }
+BENCHMARK(BM_OneDrugAgainstEveryClassAgainstRawLookups)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_SearchOfAPrefixAgainstRawRangeQuery(benchmark::State& state) {
+  Program program;
+  const std::string prefix = "C";
+  sqlite3_stmt* range = program.Prepare("DGNAME.NDX", "SELECT data FROM vq_records WHERE k0 >= ?1 ORDER BY k0, id");
+  double search = 0, raw = 0;
+  long matches = 0;
+  for (auto _ : state) {
+    program.state.NextEntryNumber = 1;
+    // Space through every page of matches, then Enter to close the search.
+    for (int page = 0; page < 40; ++page) program.console.Type(" ");
+    program.console.Type("\r");
+    const auto a = Clock::now();
+    try {
+      vq::SearchDrugName(program.state, prefix);
+    } catch (const vq::ScriptExhausted&) {
+    }
+    const auto b = Clock::now();
+    std::string key = prefix;
+    key.resize(29, ' ');
+    sqlite3_bind_blob(range, 1, key.data(), 29, SQLITE_TRANSIENT);
+    while (sqlite3_step(range) == SQLITE_ROW) {
+      if (std::memcmp(sqlite3_column_blob(range, 0), prefix.data(), prefix.size()) != 0) break;
+      ++matches;
+    }
+    sqlite3_reset(range);
+    const auto c = Clock::now();
+    program.console.ClearFrames();
+    while (program.console.StepsLeft() > 0) {
+      vq::Key unused;
+      program.console.PollKey(unused);
+    }
+    search += Seconds(b - a);
+    raw += Seconds(c - b);
+  }
+  sqlite3_finalize(range);
+  program.CloseDatabases();
+  state.counters["names"] = static_cast<double>(matches) / static_cast<double>(state.iterations());
+  state.counters["search_s"] = search / static_cast<double>(state.iterations());
+  state.counters["raw_range_s"] = raw / static_cast<double>(state.iterations());
+  state.counters["ratio"] = search / raw;
+}
+BENCHMARK(BM_SearchOfAPrefixAgainstRawRangeQuery)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
