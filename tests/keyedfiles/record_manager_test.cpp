@@ -622,6 +622,20 @@ TEST_F(RecordManagerTest, WriteRefusedByFileSystemIsIoError) {
   }
 }
 
+TEST_F(RecordManagerTest, AWriteInTheMiddleOfAScanIsCommittedAtOnce) {
+  RecordManager manager(dir_);
+  FileCalls drugs(manager, kListLength);
+  FileCalls reader(manager, kListLength);
+  ASSERT_EQ(drugs.Open("VQPATDRG.FIL"), kOk);
+  ASSERT_EQ(reader.Open("VQPATDRG.FIL"), kOk);
+  ASSERT_NO_FATAL_FAILURE(FillDrugList(drugs));
+  ASSERT_EQ(reader.Call(kGetFirst, {}, 1), kOk);
+  ASSERT_EQ(reader.Call(kGetNext), kOk);
+  ASSERT_EQ(drugs.Insert(ListRecord("P9", "ZOLPIDEM", "6")), kOk);
+  EXPECT_EQ(RowsOnDisk(dir_ / "VQPATDRG.FIL"), 6) << "visible to another connection while the scan goes on";
+  EXPECT_EQ(ReadOn(reader), (std::vector<std::string>{"5", "4", "1", "6"})) << "the scan sees the new record";
+}
+
 TEST_F(RecordManagerTest, FullDiskIsReportedAndLeavesWholeRecords) {
   vq::testing::FullDisk disk;
   RecordManager manager(dir_);
