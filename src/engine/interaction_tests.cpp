@@ -7,6 +7,7 @@
 #include "screen/screen_image.h"
 #include "screen/services.h"
 #include "shell/program_state.h"
+#include "store/record_store_call.h"
 
 namespace vq {
 namespace {
@@ -16,11 +17,8 @@ namespace {
 bool LookupSucceeded(ProgramState& state, int status) {
   if (status == keyed::kOk) return true;
   if (status != keyed::kKeyNotFound && status != keyed::kDuplicateKey && status != keyed::kEndOfFile) {
-    Console& console = state.console;
-    console.Locate(25, 3);
-    console.Print("Btrieve Status");
-    console.PrintNumber(status);
-    WaitSeconds(console, 5);
+    ShowStoreStatus(state.console, status);
+    WaitSeconds(state.console, 5);
   }
   return false;
 }
@@ -97,39 +95,59 @@ void PreviewTopic(ProgramState& state, int entry, char letter) {
   }
 }
 
+using PrintTopic = void (*)(ProgramState&, const std::string&, int);
+using ShowTopic = bool (*)(ProgramState&, const std::string&, int);
+
+// Starts a dietary or lab-value report once a run, after closing the
+// report before it (`closeFound` >= 0: with that count, `withRule` first).
+void StartTopicReportOnce(ProgramState& state, const char* title, int& started, int closeFound, bool withRule) {
+  ShowPrinting(state.console, state.video);
+  if (started == 88) return;
+  if (closeFound >= 0) CloseReport(state, closeFound, withRule);
+  TestRunState& run = state.run;
+  run.ReportTitle = title;
+  run.PrinterLineCount = 0;
+  run.PageNumber = 1;
+  StartTopicReport(state);
+  started = 88;
+}
+
+// Each drug looked up under topic `letter` (after "B") and its record
+// presented; false when the user ended the run.
+bool PresentTopics(ProgramState& state, char letter, ScreenId screen, PrintTopic print, ShowTopic show) {
+  if (!OnPrinter(state)) ShowScreen(state.console, screen, 0, 0, state.video.MonochromeMapping);
+  for (int i = 1; i < state.NextEntryNumber; ++i) {
+    if (!OnPrinter(state)) ShowSearching(state.console, state.video);
+    const Topic topic = FindDrugTopic(state, state.SelectedDrugList[static_cast<std::size_t>(i)].DrugNumber, letter);
+    if (!topic.found) continue;
+    if (OnPrinter(state)) {
+      print(state, NameOf(state, i), topic.record);
+    } else if (show(state, NameOf(state, i), topic.record)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// In preview: every drug of the section in the list, then the letter prompt.
+void PreviewTopics(ProgramState& state, char letter) {
+  for (int i = 1; i < state.NextEntryNumber; ++i) PreviewTopic(state, i, letter);
+  OfferPreviewSelection(state);
+}
+
 // Returns false when the user ended the run.
 bool DietarySection(ProgramState& state) {
   TestRunState& run = state.run;
   if (state.testOptions.DietaryTest != 1) return true;
   if (InPreview(state)) {
-    for (int i = 1; i < state.NextEntryNumber; ++i) PreviewTopic(state, i, 'D');
-    OfferPreviewSelection(state);
+    PreviewTopics(state, 'D');
     return true;
   }
   if (OnPrinter(state)) {
-    ShowPrinting(state.console, state.video);
-    if (run.DietaryReportStarted != 88) {
-      if (run.DrugDrugReportStarted) CloseReport(state, run.DrugDrugFound, false);
-      run.ReportTitle = "Dietary Considerations Report";
-      run.PrinterLineCount = 0;
-      run.PageNumber = 1;
-      StartTopicReport(state);
-      run.DietaryReportStarted = 88;
-    }
-  } else {
-    ShowScreen(state.console, ScreenId::kScreenDietary, 0, 0, state.video.MonochromeMapping);
+    StartTopicReportOnce(state, "Dietary Considerations Report", run.DietaryReportStarted,
+                         run.DrugDrugReportStarted ? run.DrugDrugFound : -1, false);
   }
-  for (int i = 1; i < state.NextEntryNumber; ++i) {
-    if (!OnPrinter(state)) ShowSearching(state.console, state.video);
-    const Topic topic = FindDrugTopic(state, state.SelectedDrugList[static_cast<std::size_t>(i)].DrugNumber, 'D');
-    if (!topic.found) continue;
-    if (OnPrinter(state)) {
-      PrintDietaryResult(state, NameOf(state, i), topic.record);
-    } else if (ShowDietaryResult(state, NameOf(state, i), topic.record)) {
-      return false;
-    }
-  }
-  return true;
+  return PresentTopics(state, 'D', ScreenId::kScreenDietary, PrintDietaryResult, ShowDietaryResult);
 }
 
 // Returns false when the user ended the run.
@@ -144,37 +162,15 @@ bool LabValueSection(ProgramState& state) {
   run.LabSectionEntered = true;
   if (state.testOptions.LabValueTest != 1) return true;
   if (InPreview(state)) {
-    for (int i = 1; i < state.NextEntryNumber; ++i) PreviewTopic(state, i, 'L');
-    OfferPreviewSelection(state);
-    run.LabValueFound = run.ResultCount;
-    return true;
-  }
-  if (OnPrinter(state)) {
-    ShowPrinting(state.console, state.video);
-    if (run.LabReportStarted != 88) {
-      if (state.testOptions.DietaryTest == 1) {
-        CloseReport(state, run.DietaryFound, true);
-      } else if (run.DrugDrugReportStarted) {
-        CloseReport(state, run.DrugDrugFound, true);
-      }
-      run.ReportTitle = "Drug Effects on Lab Values Report";
-      run.PrinterLineCount = 0;
-      run.PageNumber = 1;
-      StartTopicReport(state);
-      run.LabReportStarted = 88;
-    }
+    PreviewTopics(state, 'L');
   } else {
-    ShowScreen(state.console, ScreenId::kScreenLabValues, 0, 0, state.video.MonochromeMapping);
-  }
-  for (int i = 1; i < state.NextEntryNumber; ++i) {
-    if (!OnPrinter(state)) ShowSearching(state.console, state.video);
-    const Topic topic = FindDrugTopic(state, state.SelectedDrugList[static_cast<std::size_t>(i)].DrugNumber, 'L');
-    if (!topic.found) continue;
     if (OnPrinter(state)) {
-      PrintLabResult(state, NameOf(state, i), topic.record);
-    } else if (ShowLabResult(state, NameOf(state, i), topic.record)) {
-      return false;
+      const int closeFound = state.testOptions.DietaryTest == 1 ? run.DietaryFound
+                             : run.DrugDrugReportStarted        ? run.DrugDrugFound
+                                                                : -1;
+      StartTopicReportOnce(state, "Drug Effects on Lab Values Report", run.LabReportStarted, closeFound, true);
     }
+    if (!PresentTopics(state, 'L', ScreenId::kScreenLabValues, PrintLabResult, ShowLabResult)) return false;
   }
   run.LabValueFound = run.ResultCount;
   return true;

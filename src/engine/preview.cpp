@@ -18,24 +18,20 @@ ListKind KindOf(const ProgramState& state) {
   return ListKind::kDrugDrug;
 }
 
-void PrintAt(Console& console, int row, int col, const std::string& text) {
-  console.Locate(row, col);
-  console.Print(text);
-}
 
 void ShowHeadings(ProgramState& state) {
   Console& console = state.console;
   const Video& video = state.video;
   if (KindOf(state) == ListKind::kDrugDrug) {
     console.SetColour(15, video.NormalBackground);
-    PrintAt(console, 4, 7, "DRUG-DRUG Interaction");
-    PrintAt(console, 4, 54, "Clinical Significance");
+    console.PrintAt(4, 7, "DRUG-DRUG Interaction");
+    console.PrintAt(4, 54, "Clinical Significance");
   } else if (KindOf(state) == ListKind::kDietary) {
     console.SetColour(video.NormalBackground, 7);
-    PrintAt(console, 4, 6, " DIETARY Considerations/Interactions ");
+    console.PrintAt(4, 6, " DIETARY Considerations/Interactions ");
   } else {
     console.SetColour(video.PromptBackground, 7);
-    PrintAt(console, 4, 6, " DRUG EFFECTS on LAB VALUES ");
+    console.PrintAt(4, 6, " DRUG EFFECTS on LAB VALUES ");
   }
 }
 
@@ -44,18 +40,18 @@ void ShowEntry(ProgramState& state, int s) {
   const PreviewSlot& slot = state.run.preview.slots[static_cast<std::size_t>(s)];
   console.SetColour(15, state.video.NormalBackground);
   if (KindOf(state) != ListKind::kDrugDrug) {
-    PrintAt(console, s + 5, 7, slot.first);
+    console.PrintAt(s + 5, 7, slot.first);
     return;
   }
-  PrintAt(console, s + 5, 7, slot.first + " and " + slot.second);
+  console.PrintAt(s + 5, 7, slot.first + " and " + slot.second);
   if (slot.marker == "-L") {
-    PrintAt(console, s + 5, 63, "LOW");
+    console.PrintAt(s + 5, 63, "LOW");
   } else if (slot.marker == "-M") {
     console.SetColour(14, state.video.NormalBackground);
-    PrintAt(console, s + 5, 61, "MODERATE");
+    console.PrintAt(s + 5, 61, "MODERATE");
   } else if (slot.marker == "-H") {
     console.SetColour(12, state.video.NormalBackground);
-    PrintAt(console, s + 5, 63, "HIGH");
+    console.PrintAt(s + 5, 63, "HIGH");
   }
 }
 
@@ -92,7 +88,7 @@ void ShowSingle(ProgramState& state, const PreviewSlot& slot) {
       state.run.ReportTitle = "Drug Effects on Lab Values Report";
       ShowScreen(console, ScreenId::kScreenLabValues, 0, 0, mono);
       console.SetColour(15, 0);
-      PrintAt(console, 4, 18, slot.first);
+      console.PrintAt(4, 18, slot.first);
       ShowLabValues(state, slot.record);
       break;
   }
@@ -144,7 +140,7 @@ void OfferPreviewSelection(ProgramState& state) {
     int slot = 0;
     for (;;) {
       console.SetColour(15, video.PromptBackground);
-      PrintAt(console, 25, 9, " Select <Letter> to view INTERACTION or Hit <Esc> to Continue ");
+      console.PrintAt(25, 9, " Select <Letter> to view INTERACTION or Hit <Esc> to Continue ");
       key = WaitKey(console, video);
       ClearMessageLine(console, video);
       if (key.code == kCodeEsc) return;
@@ -160,7 +156,7 @@ void OfferPreviewSelection(ProgramState& state) {
     const PreviewSlot chosen = state.run.preview.slots[static_cast<std::size_t>(slot)];
     ShowSingle(state, chosen);
     console.SetColour(15, video.PromptBackground);
-    PrintAt(console, 25, 20, " Hit <Esc> to Continue or <P> to Print ");
+    console.PrintAt(25, 20, " Hit <Esc> to Continue or <P> to Print ");
     std::uint8_t answer = 0;
     do {
       answer = WaitKey(console, video).Upper();

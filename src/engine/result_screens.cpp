@@ -23,10 +23,6 @@ void MarkerColour(Console& console, const std::string& marker) {
   }
 }
 
-void PrintAt(Console& console, int row, int col, const std::string& text) {
-  console.Locate(row, col);
-  console.Print(text);
-}
 
 }  // namespace
 
@@ -56,25 +52,25 @@ void ShowInteractionText(ProgramState& state, const std::string& marker, int rec
   const auto text = ReadInteraction(state.referenceFiles.interactions, record);
   if (!text) return;
   MarkerColour(console, marker);
-  PrintAt(console, 5, 1, text->lines[0]);
+  console.PrintAt(5, 1, text->lines[0]);
   console.SetColour(15, 0);
-  PrintAt(console, 6, 1, kRule);
+  console.PrintAt(6, 1, kRule);
   const std::vector<TextRow> rows =
       LayoutInteractionText(std::vector<std::string>(text->lines.begin() + 1, text->lines.end()));
   int row = kFirstTextRow;
-  for (const TextRow& line : rows) PrintAt(console, row++, 1, line.rule ? kRule : line.text);
-  for (; row < kFirstTextRow + kTextRows; ++row) PrintAt(console, row, 1, std::string(80, ' '));
+  for (const TextRow& line : rows) console.PrintAt(row++, 1, line.rule ? kRule : line.text);
+  for (; row < kFirstTextRow + kTextRows; ++row) console.PrintAt(row, 1, std::string(80, ' '));
 }
 
 void ShowPairNames(ProgramState& state, const std::string& first, const std::string& second) {
   Console& console = state.console;
   console.SetColour(15, 0);
-  PrintAt(console, 2, 11, std::string(38, ' '));
-  PrintAt(console, 3, 11, std::string(38, ' '));
+  console.PrintAt(2, 11, std::string(38, ' '));
+  console.PrintAt(3, 11, std::string(38, ' '));
   console.SetColour(state.video.PromptBackground, 7);
-  PrintAt(console, 2, 11, " " + first + " ");
+  console.PrintAt(2, 11, " " + first + " ");
   console.SetColour(state.video.NormalBackground, 7);
-  PrintAt(console, 3, 11, " " + second + " ");
+  console.PrintAt(3, 11, " " + second + " ");
 }
 
 void PrepareFirstResultScreen(ProgramState& state) {
@@ -96,13 +92,13 @@ void ShowFilterName(ProgramState& state) {
   console.SetColour(15, 0);
   switch (state.testOptions.SignificanceFilter) {
     case 1:
-      PrintAt(console, 3, 60, "ALL Interactions");
+      console.PrintAt(3, 60, "ALL Interactions");
       break;
     case 2:
-      PrintAt(console, 3, 62, "HIGH only");
+      console.PrintAt(3, 62, "HIGH only");
       break;
     case 3:
-      PrintAt(console, 3, 59, "HIGH and MODERATE");
+      console.PrintAt(3, 59, "HIGH and MODERATE");
       break;
     default:
       break;
@@ -129,9 +125,9 @@ bool ShowDrugDrugResult(ProgramState& state, const std::string& first, const std
 void ShowDietaryName(ProgramState& state, const std::string& name) {
   Console& console = state.console;
   console.SetColour(7, 0);
-  PrintAt(console, 3, 1, std::string(79, ' '));
+  console.PrintAt(3, 1, std::string(79, ' '));
   console.SetColour(state.video.PromptBackground, 7);
-  PrintAt(console, 3, std::max(1, CentredColumn(78, static_cast<int>(name.size()))), " " + name + " ");
+  console.PrintAt(3, std::max(1, CentredColumn(78, static_cast<int>(name.size()))), " " + name + " ");
   console.SetColour(7, 0);
 }
 
@@ -141,7 +137,7 @@ void ShowDietaryBlocks(ProgramState& state, int record) {
   if (!diet) return;
   console.SetColour(15, 0);
   for (std::size_t k = 0; k < diet->blocks.size(); ++k) {
-    PrintAt(console, 5 + 3 * static_cast<int>(k), 1, diet->blocks[k]);
+    console.PrintAt(5 + 3 * static_cast<int>(k), 1, diet->blocks[k]);
   }
 }
 
@@ -162,14 +158,14 @@ void ShowLabValues(ProgramState& state, int record) {
   Console& console = state.console;
   const auto lab = ReadLabValues(state.referenceFiles.labValues, record);
   if (!lab) return;
-  PrintAt(console, 5, 18, lab->type);
+  console.PrintAt(5, 18, lab->type);
   for (int k = 0; k < 10; ++k) {
-    PrintAt(console, 9 + k, 4, lab->blood[static_cast<std::size_t>(k)]);
-    PrintAt(console, 9 + k, 30, lab->blood[static_cast<std::size_t>(k + 10)]);
+    console.PrintAt(9 + k, 4, lab->blood[static_cast<std::size_t>(k)]);
+    console.PrintAt(9 + k, 30, lab->blood[static_cast<std::size_t>(k + 10)]);
   }
-  for (int k = 0; k < 12; ++k) PrintAt(console, 9 + k, 56, lab->urine[static_cast<std::size_t>(k)]);
-  PrintAt(console, 22, 14, lab->comment1);
-  PrintAt(console, 23, 4, lab->comment2);
+  for (int k = 0; k < 12; ++k) console.PrintAt(9 + k, 56, lab->urine[static_cast<std::size_t>(k)]);
+  console.PrintAt(22, 14, lab->comment1);
+  console.PrintAt(23, 4, lab->comment2);
 }
 
 bool ShowLabResult(ProgramState& state, const std::string& name, int record) {
@@ -177,7 +173,7 @@ bool ShowLabResult(ProgramState& state, const std::string& name, int record) {
   console.SetColour(15, 0);
   std::string field = name;
   field.resize(std::max<std::size_t>(field.size(), 34), ' ');
-  PrintAt(console, 4, 18, field);
+  console.PrintAt(4, 18, field);
   ShowLabValues(state, record);
   return ContinueOrExitPrompt(console, state.video);
 }

@@ -14,10 +14,6 @@ constexpr int kMaxTypedLength = 30;
 
 void BrightWhite(ProgramState& state) { state.console.SetColour(15, state.video.NormalBackground); }
 
-void PrintAt(Console& console, int row, int col, const std::string& text) {
-  console.Locate(row, col);
-  console.Print(text);
-}
 
 const char* FilterText(int filter) {
   switch (filter) {
@@ -35,17 +31,17 @@ const char* FilterText(int filter) {
 const char* SwitchText(int value) { return value == 1 ? " ON" : value == 0 ? "OFF" : nullptr; }
 
 void ShowSwitch(ProgramState& state, int row, int value) {
-  if (const char* text = SwitchText(value)) PrintAt(state.console, row, 18, text);
+  if (const char* text = SwitchText(value)) state.console.PrintAt(row, 18, text);
 }
 
 void ShowOutput(ProgramState& state) {
   Console& console = state.console;
   if (state.testOptions.OutputDevice == 1) {
     BrightWhite(state);
-    PrintAt(console, 22, 14, " SCREEN");
+    console.PrintAt(22, 14, " SCREEN");
   } else if (state.testOptions.OutputDevice == 2) {
     console.SetColour(31, state.video.NormalBackground);
-    PrintAt(console, 22, 14, "PRINTER");
+    console.PrintAt(22, 14, "PRINTER");
   }
   BrightWhite(state);
 }
@@ -56,8 +52,8 @@ void Flip(std::int16_t& value) {
 
 void ShowPatientLine(ProgramState& state) {
   BrightWhite(state);
-  PrintAt(state.console, 2, 35, state.CurrentPatient.Name);
-  PrintAt(state.console, 2, 68, state.CurrentPatient.IdNumber);
+  state.console.PrintAt(2, 35, state.CurrentPatient.Name);
+  state.console.PrintAt(2, 68, state.CurrentPatient.IdNumber);
 }
 
 // Where Esc and an emptied list lead: back to the menu the program came from.
@@ -73,7 +69,7 @@ bool DeleteOneDrug(ProgramState& state) {
   const int count = state.NextEntryNumber - 1;
   BrightWhite(state);
   for (int i = 1; i <= count; ++i) {
-    PrintAt(console, i + 4, 42, std::string("<") + static_cast<char>('A' + i - 1) + ">");
+    console.PrintAt(i + 4, 42, std::string("<") + static_cast<char>('A' + i - 1) + ">");
   }
   console.Locate(23, 25);
   console.SetColour(15, video.PromptBackground);
@@ -112,7 +108,7 @@ void ShowOptionsPanel(ProgramState& state) {
   Console& console = state.console;
   const TestOptions& o = state.testOptions;
   BrightWhite(state);
-  if (const char* text = FilterText(o.SignificanceFilter)) PrintAt(console, 17, 5, text);
+  if (const char* text = FilterText(o.SignificanceFilter)) console.PrintAt(17, 5, text);
   ShowSwitch(state, 19, o.DrugDrugTest);
   ShowSwitch(state, 20, o.DietaryTest);
   ShowSwitch(state, 21, o.LabValueTest);
@@ -130,7 +126,7 @@ void ToggleOption(ProgramState& state, const KeyPress& key) {
   if (key.IsFunction(4)) {
     if (o.SignificanceFilter >= 1 && o.SignificanceFilter <= 3) {
       o.SignificanceFilter = static_cast<std::int16_t>(o.SignificanceFilter % 3 + 1);
-      PrintAt(console, 17, 5, FilterText(o.SignificanceFilter));
+      console.PrintAt(17, 5, FilterText(o.SignificanceFilter));
     }
   } else if (key.IsFunction(5)) {
     Flip(o.DrugDrugTest);
@@ -170,7 +166,7 @@ bool RefuseWithoutTests(ProgramState& state) {
   if (o.DrugDrugTest == 1 || o.DietaryTest == 1 || o.LabValueTest == 1) return false;
   Console& console = state.console;
   console.SetColour(15, state.video.PromptBackground);
-  PrintAt(console, 25, 16, " At Least one OPTION (F5,F6,or F7) must be ON! ");
+  console.PrintAt(25, 16, " At Least one OPTION (F5,F6,or F7) must be ON! ");
   BrightWhite(state);
   console.Beep();
   return true;
@@ -200,8 +196,8 @@ Activity DrugPrompt(ProgramState& state, bool clearMessage) {
   auto restart = [&] {
     text.clear();
     BrightWhite(state);
-    PrintAt(console, 4, 41, std::string(38, ' '));
-    PrintAt(console, 5, 41, std::string(38, ' '));
+    console.PrintAt(4, 41, std::string(38, ' '));
+    console.PrintAt(5, 41, std::string(38, ' '));
     console.Locate(4, 42);
   };
   auto showCursor = [&] {
@@ -236,13 +232,13 @@ Activity DrugPrompt(ProgramState& state, bool clearMessage) {
         continue;
       }
       text.pop_back();
-      PrintAt(console, 4, 42, text + "  ");
+      console.PrintAt(4, 42, text + "  ");
       console.Locate(4, 42 + static_cast<int>(text.size()));
       continue;
     }
     if (key.IsFunction(9)) return Activity::kRunTest;
     ToggleOption(state, key);
-    PrintAt(console, 4, 42, text);
+    console.PrintAt(4, 42, text);
     if (key.code == kCodeEnter) {
       eraseCursor();
       console.Print("  ");
@@ -299,7 +295,7 @@ Activity DrugListScreen(ProgramState& state) {
     console.Print(" DRUGS SELECTED ");
     BrightWhite(state);
     if (count == kMaxDrugs) console.Print("   (Maximum)");
-    for (int i = 1; i <= count; ++i) PrintAt(console, i + 4, 46, state.SelectedDrugList[static_cast<std::size_t>(i)].DrugName);
+    for (int i = 1; i <= count; ++i) console.PrintAt(i + 4, 46, state.SelectedDrugList[static_cast<std::size_t>(i)].DrugName);
     console.Locate(23, 45);
     console.SetColour(15, video.PromptBackground);
     console.Print(" Select ACTION ");

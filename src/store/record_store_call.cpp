@@ -12,9 +12,7 @@ int RecordStoreCall(RecordStore store, int operation, KeyedFile& file, std::stri
   if (IsOrdinaryStatus(status)) return status;
 
   Console& console = store.console;
-  console.Locate(25, 3);
-  console.Print("Btrieve Status");
-  console.PrintNumber(status);
+  ShowStoreStatus(console, status);
   switch (status) {
     case 11:
     case 12:
@@ -48,6 +46,11 @@ int RecordStoreCall(RecordStore store, int operation, KeyedFile& file, std::stri
       WaitSeconds(console, 5);
       return status;
   }
+}
+
+void ShowStoreStatus(Console& console, int status) {
+  console.PrintAt(25, 3, "Btrieve Status");
+  console.PrintNumber(status);
 }
 
 int OpenKeyedFile(RecordStore store, KeyedFile& file) {

@@ -36,6 +36,9 @@ struct RecordStore {
 // The key is the key text in and the found key out; for Open, the file name.
 int RecordStoreCall(RecordStore store, int operation, KeyedFile& file, std::string& key, int keyNumber);
 
+// "Btrieve Status" and the number at row 25, column 3, in the current colours.
+void ShowStoreStatus(Console& console, int status);
+
 // Open, Close and Stop, which need no key of their own.
 int OpenKeyedFile(RecordStore store, KeyedFile& file);
 int CloseKeyedFile(RecordStore store, KeyedFile& file);

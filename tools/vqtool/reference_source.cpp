@@ -292,10 +292,19 @@ void ReadInteractions(const std::filesystem::path& dir, const std::set<int>& cla
   }
 }
 
-bool ParseNumberHeader(const std::string& text, int& number) {
-  const auto n = ParseNumberField(text.substr(3));
-  if (!n) return false;
+// "== NUMBER" of a known class, the first record of that number in the file.
+bool ReadNumberHeader(SourceFile& file, const RecordBlock& record, const std::set<int>& classes, std::set<int>& seen,
+                      const char* kind, int& number) {
+  const auto n = ParseNumberField(record.header.text.substr(3));
+  if (!n || classes.count(*n) == 0) {
+    file.Error(record.header.number, "expected \"== NUMBER\" with a known class number");
+    return false;
+  }
   number = *n;
+  if (!seen.insert(number).second) {
+    file.Error(record.header.number, std::string("a second ") + kind + " record for " + std::to_string(number));
+    return false;
+  }
   return true;
 }
 
@@ -305,14 +314,7 @@ void ReadDietary(const std::filesystem::path& dir, const std::set<int>& classes,
   for (const RecordBlock& record : SplitRecords(file)) {
     const int at = record.header.number;
     int number = 0;
-    if (!ParseNumberHeader(record.header.text, number) || classes.count(number) == 0) {
-      file.Error(at, "expected \"== NUMBER\" with a known class number");
-      continue;
-    }
-    if (!seen.insert(number).second) {
-      file.Error(at, "a second dietary record for " + std::to_string(number));
-      continue;
-    }
+    if (!ReadNumberHeader(file, record, classes, seen, "dietary", number)) continue;
     std::vector<std::vector<std::string>> blocks(1);
     std::vector<int> blockLines{record.body.empty() ? at : record.body.front().number};
     for (const Line& line : record.body) {
@@ -361,14 +363,7 @@ void ReadLabValues(const std::filesystem::path& dir, const std::set<int>& classe
   for (const RecordBlock& record : SplitRecords(file)) {
     const int at = record.header.number;
     int number = 0;
-    if (!ParseNumberHeader(record.header.text, number) || classes.count(number) == 0) {
-      file.Error(at, "expected \"== NUMBER\" with a known class number");
-      continue;
-    }
-    if (!seen.insert(number).second) {
-      file.Error(at, "a second lab-value record for " + std::to_string(number));
-      continue;
-    }
+    if (!ReadNumberHeader(file, record, classes, seen, "lab-value", number)) continue;
     std::string type;
     std::vector<std::string> blood, urine, comments;
     bool ok = true;

@@ -79,6 +79,11 @@ class Console {
   // longer than a row continues on the following rows. A row past 24 scrolls
   // rows 1-24 up one row; on row 25 the text stays on row 25.
   void Print(std::string_view text);
+  // Locate, then Print.
+  void PrintAt(int row, int col, std::string_view text) {
+    Locate(row, col);
+    Print(text);
+  }
   // Print, then a line end.
   void PrintLine(std::string_view text = {});
   // A number as the program prints one: sign position (blank or "-"), digits, one blank.
