@@ -4,7 +4,7 @@ namespace vq {
 
 ProgramState::ProgramState(Console& c, keyed::RecordManager& r, Printer& p, std::filesystem::path dir)
     : console(c), records(r), printer(p), directory(std::move(dir)) {
-  for (const KeyedFileSpec& spec : KeyedFileSpecs()) keyedFiles.emplace_back(spec);
+  for (const KeyedFileSpec& definition : KeyedFileSpecs()) keyedFiles.emplace_back(definition);
 }
 
 void ResetCurrentPatient(ProgramState& state) {

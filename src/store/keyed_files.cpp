@@ -22,8 +22,8 @@ const KeyedFileSpec& SpecOf(KeyedFileId id) { return KeyedFileSpecs()[static_cas
 
 namespace vq {
 
-int CreateKeyedFile(const std::filesystem::path& directory, const KeyedFileSpec& spec) {
-  return keyed::RecordManager::Create(directory / spec.name, spec.recordLength, spec.keys, spec.patientData);
+int CreateKeyedFile(const std::filesystem::path& directory, const KeyedFileSpec& definition) {
+  return keyed::RecordManager::Create(directory / definition.name, definition.recordLength, definition.keys, definition.patientData);
 }
 
 }  // namespace vq

@@ -33,10 +33,10 @@ const KeyedFileSpec& SpecOf(KeyedFileId id);
 // length, the position block kept between calls, and the length last reported.
 struct KeyedFile {
   explicit KeyedFile(const KeyedFileSpec& fileSpec)
-      : spec(&fileSpec), buffer(static_cast<std::size_t>(fileSpec.recordLength), ' ') {
+      : definition(&fileSpec), buffer(static_cast<std::size_t>(fileSpec.recordLength), ' ') {
     block.fill(' ');
   }
-  const KeyedFileSpec* spec;
+  const KeyedFileSpec* definition;
   std::vector<std::uint8_t> buffer;
   keyed::PositionBlock block{};
   std::uint16_t length = 0;
@@ -46,9 +46,9 @@ struct KeyedFile {
 
 namespace vq {
 
-// Creates the empty keyed file of `spec` in `directory` with its record
+// Creates the empty keyed file of `definition` in `directory` with its record
 // length and keys; refuses to replace an existing file. Returns the record
 // manager's status.
-int CreateKeyedFile(const std::filesystem::path& directory, const KeyedFileSpec& spec);
+int CreateKeyedFile(const std::filesystem::path& directory, const KeyedFileSpec& definition);
 
 }  // namespace vq

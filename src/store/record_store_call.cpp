@@ -17,10 +17,10 @@ int RecordStoreCall(RecordStore store, int operation, KeyedFile& file, std::stri
     case 11:
     case 12:
       throw ProgramFault{kErrorFileNotFound, kAtRecordStore,
-                         std::string(file.spec->name) + " is missing or cannot be opened."};
+                         std::string(file.definition->name) + " is missing or cannot be opened."};
     case 18:
       throw ProgramFault{kErrorDiskFull, kAtRecordStore,
-                         "The disk holding " + std::string(file.spec->name) + " is full."};
+                         "The disk holding " + std::string(file.definition->name) + " is full."};
     case 2:
     case 3:
     case 14:
@@ -55,7 +55,7 @@ void ShowStoreStatus(Console& console, int status) {
 
 int OpenKeyedFile(RecordStore store, KeyedFile& file) {
   file.block.fill(' ');
-  std::string name = file.spec->openName;
+  std::string name = file.definition->openName;
   return RecordStoreCall(store, keyed::kOpen, file, name, 0);
 }
 

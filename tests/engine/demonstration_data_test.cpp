@@ -19,7 +19,7 @@ class DemonstrationData : public ::testing::Test {
   void SetUp() override {
     reference.OpenAll(dir.path());
     for (KeyedFile* file : {&pairs, &topics, &names}) {
-      std::string name = file->spec->openName;
+      std::string name = file->definition->openName;
       file->length = static_cast<std::uint16_t>(file->buffer.size());
       ASSERT_EQ(manager.Call(keyed::kOpen, file->block, file->buffer, file->length, name, 0), 0);
     }

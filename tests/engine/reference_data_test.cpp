@@ -55,7 +55,7 @@ class CompiledReference : public ::testing::Test {
     ASSERT_EQ(result.errors, std::vector<std::string>{});
     reference.OpenAll(dir.path());
     for (KeyedFile* file : {&pairs, &topics, &names}) {
-      std::string name = file->spec->openName;
+      std::string name = file->definition->openName;
       ASSERT_EQ(Call(keyed::kOpen, *file, name), 0);
     }
   }

@@ -30,10 +30,10 @@ bool Try(CheckResult& result, const std::function<void()>& load) {
 
 class IndexReader {
  public:
-  IndexReader(keyed::RecordManager& manager, const KeyedFileSpec& spec) : manager_(manager), file_(spec) {}
+  IndexReader(keyed::RecordManager& manager, const KeyedFileSpec& definition) : manager_(manager), file_(definition) {}
 
   int Open() {
-    std::string name = file_.spec->openName;
+    std::string name = file_.definition->openName;
     return Call(keyed::kOpen, name);
   }
   int RecordLength() {
@@ -105,19 +105,19 @@ CheckResult CheckWorkDirectory(const fs::path& directory) {
   }
 
   keyed::RecordManager manager(directory);
-  for (const KeyedFileSpec& spec : KeyedFileSpecs()) {
-    IndexReader index(manager, spec);
+  for (const KeyedFileSpec& definition : KeyedFileSpecs()) {
+    IndexReader index(manager, definition);
     const int status = index.Open();
     if (status != 0) {
-      result.problems.push_back(std::string(spec.name) + (status == keyed::kFileNotFound
+      result.problems.push_back(std::string(definition.name) + (status == keyed::kFileNotFound
                                                                ? " is missing."
                                                                : " cannot be opened (record manager status " +
                                                                      std::to_string(status) + ")."));
       continue;
     }
-    if (index.RecordLength() != spec.recordLength) {
-      result.problems.push_back(std::string(spec.name) + " does not hold records of " +
-                                std::to_string(spec.recordLength) + " bytes.");
+    if (index.RecordLength() != definition.recordLength) {
+      result.problems.push_back(std::string(definition.name) + " does not hold records of " +
+                                std::to_string(definition.recordLength) + " bytes.");
       index.Close();
       continue;
     }
@@ -130,10 +130,10 @@ CheckResult CheckWorkDirectory(const fs::path& directory) {
         ++more;
         return;
       }
-      found.push_back(std::string(spec.name) + ": entry \"" + Trim(record) + "\" " + what + ".");
+      found.push_back(std::string(definition.name) + ": entry \"" + Trim(record) + "\" " + what + ".");
     };
     const int count = index.ForEach([&](const std::string& record) {
-      switch (spec.id) {
+      switch (definition.id) {
         case KeyedFileId::kPairIndex: {
           const auto n = ParseNumberField(record.substr(8, 3));
           const std::string marker = record.substr(11, 2);
@@ -166,8 +166,8 @@ CheckResult CheckWorkDirectory(const fs::path& directory) {
     });
     index.Close();
     result.problems.insert(result.problems.end(), found.begin(), found.end());
-    if (more > 0) result.problems.push_back(std::string(spec.name) + ": " + std::to_string(more) + " more such entries.");
-    result.notes.push_back(std::string(spec.name) + ": " + std::to_string(count) + " records");
+    if (more > 0) result.problems.push_back(std::string(definition.name) + ": " + std::to_string(more) + " more such entries.");
+    result.notes.push_back(std::string(definition.name) + ": " + std::to_string(count) + " records");
   }
   return result;
 }

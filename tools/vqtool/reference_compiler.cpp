@@ -18,15 +18,15 @@ namespace fs = std::filesystem;
 // A keyed file filled in one transaction.
 class IndexWriter {
  public:
-  IndexWriter(keyed::RecordManager& manager, const fs::path& directory, const KeyedFileSpec& spec,
+  IndexWriter(keyed::RecordManager& manager, const fs::path& directory, const KeyedFileSpec& definition,
               std::vector<std::string>& errors)
-      : manager_(manager), spec_(spec), errors_(errors), buffer_(static_cast<std::size_t>(spec.recordLength)) {
+      : manager_(manager), spec_(definition), errors_(errors), buffer_(static_cast<std::size_t>(definition.recordLength)) {
     block_.fill(' ');
-    if (CreateKeyedFile(directory, spec) != keyed::kOk) {
-      errors_.push_back(std::string(spec.name) + ": cannot be created in " + directory.string());
+    if (CreateKeyedFile(directory, definition) != keyed::kOk) {
+      errors_.push_back(std::string(definition.name) + ": cannot be created in " + directory.string());
       return;
     }
-    std::string name = spec.openName;
+    std::string name = definition.openName;
     ok_ = Call(keyed::kOpen, name, 0) && Call(keyed::kBeginTransaction, name, 0);
   }
 

@@ -11,18 +11,18 @@ namespace {
 
 enum class Existing { kKeep, kRefuse };
 
-void CreateKeyed(const std::filesystem::path& directory, const KeyedFileSpec& spec, Existing existing,
+void CreateKeyed(const std::filesystem::path& directory, const KeyedFileSpec& definition, Existing existing,
                  PrepareResult& result) {
   std::error_code ec;
-  if (std::filesystem::exists(directory / spec.name, ec)) {
-    if (existing == Existing::kRefuse) result.errors.push_back(std::string(spec.name) + " exists already; it was not replaced.");
+  if (std::filesystem::exists(directory / definition.name, ec)) {
+    if (existing == Existing::kRefuse) result.errors.push_back(std::string(definition.name) + " exists already; it was not replaced.");
     return;
   }
-  const int status = CreateKeyedFile(directory, spec);
+  const int status = CreateKeyedFile(directory, definition);
   if (status == 0) {
-    result.created.emplace_back(spec.name);
+    result.created.emplace_back(definition.name);
   } else {
-    result.errors.push_back(std::string(spec.name) + " could not be created (record manager status " +
+    result.errors.push_back(std::string(definition.name) + " could not be created (record manager status " +
                             std::to_string(status) + ").");
   }
 }
@@ -67,8 +67,8 @@ bool EnsureDirectory(const std::filesystem::path& directory, PrepareResult& resu
 PrepareResult InitPatients(const std::filesystem::path& directory) {
   PrepareResult result;
   if (!EnsureDirectory(directory, result)) return result;
-  for (const KeyedFileSpec& spec : KeyedFileSpecs()) {
-    if (spec.patientData) CreateKeyed(directory, spec, Existing::kRefuse, result);
+  for (const KeyedFileSpec& definition : KeyedFileSpecs()) {
+    if (definition.patientData) CreateKeyed(directory, definition, Existing::kRefuse, result);
   }
   return result;
 }
@@ -76,8 +76,8 @@ PrepareResult InitPatients(const std::filesystem::path& directory) {
 PrepareResult PrepareWorkDirectory(const std::filesystem::path& directory, const std::filesystem::path& reference) {
   PrepareResult result;
   if (!EnsureDirectory(directory, result)) return result;
-  for (const KeyedFileSpec& spec : KeyedFileSpecs()) {
-    if (spec.patientData) CreateKeyed(directory, spec, Existing::kKeep, result);
+  for (const KeyedFileSpec& definition : KeyedFileSpecs()) {
+    if (definition.patientData) CreateKeyed(directory, definition, Existing::kKeep, result);
   }
   CreateText(directory, "VQVER.TXT", "1.0 - demonstration data\r\n", result);
   CreateText(directory, kDefaultsFileName, FormatDefaults(TestOptions{}), result);

@@ -446,10 +446,10 @@ int RecordManager::Impl::Stat(const AttachedFile& file, Io& io) {
   StoreLittleEndian(out + 4, static_cast<std::uint64_t>(file.KeyCount()), 2);
   StoreLittleEndian(out + 6, records, 4);
   for (int k = 0; k < file.KeyCount(); ++k) {
-    std::uint8_t* spec = out + kStatHeaderLength + kStatKeyLength * k;
-    StoreLittleEndian(spec, static_cast<std::uint64_t>(file.Key(k).offset), 2);
-    StoreLittleEndian(spec + 2, static_cast<std::uint64_t>(file.Key(k).length), 2);
-    StoreLittleEndian(spec + 4, file.Key(k).duplicates ? 1 : 0, 2);
+    std::uint8_t* entry = out + kStatHeaderLength + kStatKeyLength * k;
+    StoreLittleEndian(entry, static_cast<std::uint64_t>(file.Key(k).offset), 2);
+    StoreLittleEndian(entry + 2, static_cast<std::uint64_t>(file.Key(k).length), 2);
+    StoreLittleEndian(entry + 4, file.Key(k).duplicates ? 1 : 0, 2);
   }
   io.dataLength = static_cast<std::uint16_t>(length);
   return kOk;
