@@ -57,8 +57,11 @@ struct ProgramState {
   TestOptions testOptions;
 
   CurrentPatientState CurrentPatient;
-  // Slot 0 of each list is never used.
-  std::vector<DrugEntry> SelectedDrugList = std::vector<DrugEntry>(301);
+  // Slot 0 of each list is never used. The drug list also holds, during a
+  // run, a product's eight further ingredients and the whole class list
+  // behind a single drug: 1 + 8 + 299 entries.
+  static constexpr int kSelectedDrugSlots = 1 + 8 + (kClassListSlots - 1);
+  std::vector<DrugEntry> SelectedDrugList = std::vector<DrugEntry>(kSelectedDrugSlots + 1);
   std::vector<DrugEntry> SavedSelection = std::vector<DrugEntry>(21);
   std::vector<DrugEntry> AllergyList = std::vector<DrugEntry>(12);
   ClassList classList;

@@ -321,6 +321,30 @@ TEST(TestRunTest, SortKeepsEqualNumbersInTheirOrderAndProductsExpand) {
 namespace vq::testing {
 namespace {
 
+TEST(DrugProgramTest, TheLargestProductAgainstAFullClassList) {
+  SourceFiles source;
+  int classes = 0;
+  for (const int n : {150, 170, 175, 200, 235, 683, 684, 733, 720}) {
+    source.classes += std::to_string(n) + " CLASS " + std::to_string(n) + "\n";
+    ++classes;
+  }
+  for (int n = 1; classes < 298; ++n) {
+    if (n == 150 || n == 170 || n == 175 || n == 200 || n == 235 || n == 683 || n == 684 || n == 733 || n == 720) continue;
+    source.classes += std::to_string(n) + " CLASS " + std::to_string(n) + "\n";
+    ++classes;
+  }
+  source.names = "720 CENTRUM*\n";
+  source.interactions = InteractionSource(1, 733, 'M', "VITAMIN A WITH CLASS ONE");
+  DrugProgram program(kDrugDrugOnly, &source);
+  program.Enter("CENTRUM");
+  program.run.console.Press(keys::Function(9)).Type(" ");
+  EXPECT_FALSE(program.Run());
+  EXPECT_EQ(program.run.state.classList.ClassListLast, 300);
+  EXPECT_EQ(program.run.state.classList.entries[300].DrugNumber, kClassListEnd);
+  EXPECT_EQ(program.FramesWith(1, "DRUG-DRUG Interaction #").size(), 1u);
+  EXPECT_EQ(program.List(), std::vector<std::string>{"CENTRUM*"});
+}
+
 TEST(DrugProgramTest, APrinterThatRefusesLeadsToThePrinterPromptAndTheMainMenu) {
   const struct {
     const char* name;

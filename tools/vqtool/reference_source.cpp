@@ -14,7 +14,7 @@ namespace vq::tool {
 namespace {
 
 constexpr int kMaxDrugNumber = 899;
-constexpr int kMaxClasses = 299;
+constexpr int kMaxClasses = 298;  // the 900 entry makes the 299th
 constexpr int kMaxRecordNumber = 999;
 
 struct Line {
@@ -155,7 +155,7 @@ void ReadClasses(const std::filesystem::path& dir, ReferenceSource& out) {
       continue;
     }
     if (out.classes.size() == kMaxClasses) {
-      file.Error(line.number, "more than 299 classes");
+      file.Error(line.number, "more than 298 classes (the end entry 900 takes the last place)");
       continue;
     }
     out.classes.push_back(ClassSource{number, name});
