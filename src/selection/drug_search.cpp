@@ -60,14 +60,16 @@ class Search {
   // Reads a record of the index; false at the end of the matches.
   bool Read(int operation) {
     KeyedFile& names = state_.File(KeyedFileId::kDrugNames);
-    std::string key = text_;
-    key.resize(kDrugNameLength, ' ');
-    lastStatus_ = RecordStoreCall(RecordStore{state_.records, console(), video()}, operation, names, key, 0);
+    key_.assign(text_);
+    key_.resize(kDrugNameLength, ' ');
+    lastStatus_ = RecordStoreCall(RecordStore{state_.records, console(), video()}, operation, names, key_, 0);
     if (lastStatus_ == keyed::kEndOfFile || lastStatus_ == keyed::kKeyNotFound) return false;
-    std::string name(names.buffer.begin(), names.buffer.begin() + kDrugNameLength);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    const std::string numberText(names.buffer.begin() + kDrugNameLength, names.buffer.end());
-    current_ = Match{name, static_cast<std::int16_t>(ParseNumberField(numberText).value_or(0))};
+    const auto* record = reinterpret_cast<const char*>(names.buffer.data());
+    std::size_t length = kDrugNameLength;
+    while (length > 0 && record[length - 1] == ' ') --length;
+    current_.name.assign(record, length);
+    const std::string_view numberText(record + kDrugNameLength, kDrugNumberTextLength);
+    current_.number = static_cast<std::int16_t>(ParseNumberField(numberText).value_or(0));
     return true;
   }
 
@@ -195,6 +197,7 @@ class Search {
   int shownCount_ = 1;
   int retryMark_ = 0;
   int lastStatus_ = 0;
+  std::string key_;  // the key buffer of every read, kept to spare allocations
   Match current_;
   std::array<Match, kPageSlots + 1> page_{};
   std::optional<Activity> leave_;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@ struct Cell {
   std::uint8_t attr = 0x07;
   bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 2, "screens compare as bytes");
 
 // PC text attribute from a foreground 0..31 (16 and up blink) and a background 0..7.
 constexpr std::uint8_t MakeAttribute(int fg, int bg) {
@@ -42,7 +44,9 @@ class ScreenCells {
   std::string RowAttributes(int row) const;
   // The 25 rows, one per line.
   std::string Dump() const;
-  bool operator==(const ScreenCells&) const = default;
+  bool operator==(const ScreenCells& other) const {
+    return std::memcmp(cells_.data(), other.cells_.data(), sizeof cells_) == 0;
+  }
 
  private:
   static int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
