@@ -232,19 +232,31 @@ void PrintDrugDrugResult(ProgramState& state, const std::string& first, const st
   CheckPage(state);
 }
 
-void PrintDietaryResult(ProgramState& state, const std::string& name, int record) {
+namespace {
+
+// The double rule, the counted result number after its title, an empty
+// line, the drug centred and a thin rule (the three lines before the rule
+// are not counted).
+void PrintTopicResultHeading(ProgramState& state, int column, const char* title, const std::string& name) {
   Printer& printer = state.printer;
-  TestRunState& run = state.run;
   PrintEqualsRule(state);
   CheckPage(state);
-  ++run.ResultCount;
-  printer.Tab(18);
-  printer.Print("Dietary Considerations/Food Interaction #");
-  printer.PrintNumber(run.ResultCount);
+  ++state.run.ResultCount;
+  printer.Tab(column);
+  printer.Print(title);
+  printer.PrintNumber(state.run.ResultCount);
   printer.EndLine();
   printer.EndLine();
   Centred(printer, name);
   PrintDashRule(state);
+}
+
+}  // namespace
+
+void PrintDietaryResult(ProgramState& state, const std::string& name, int record) {
+  Printer& printer = state.printer;
+  TestRunState& run = state.run;
+  PrintTopicResultHeading(state, 18, "Dietary Considerations/Food Interaction #", name);
   const auto diet = ReadDietary(state.referenceFiles.dietary, record);
   run.PageBreakStyle = 1;
   if (diet) {
@@ -273,16 +285,7 @@ void PrintDietaryResult(ProgramState& state, const std::string& name, int record
 void PrintLabResult(ProgramState& state, const std::string& name, int record) {
   Printer& printer = state.printer;
   TestRunState& run = state.run;
-  PrintEqualsRule(state);
-  CheckPage(state);
-  ++run.ResultCount;
-  printer.Tab(26);
-  printer.Print("DRUG EFFECTS on LAB VALUES #");
-  printer.PrintNumber(run.ResultCount);
-  printer.EndLine();
-  printer.EndLine();
-  Centred(printer, name);
-  PrintDashRule(state);
+  PrintTopicResultHeading(state, 26, "DRUG EFFECTS on LAB VALUES #", name);
   const auto lab = ReadLabValues(state.referenceFiles.labValues, record);
   if (lab) {
     PrintLabColumns(printer);

@@ -29,6 +29,14 @@ void ClearMessageLine(Console& console, const Video& video) {
 
 void BreakTrap(Console& console, const Video& video) { ClearMessageLine(console, video); }
 
+void PrintSegments(Console& console, int row, int col, std::initializer_list<Segment> segments) {
+  console.Locate(row, col);
+  for (const Segment& segment : segments) {
+    console.SetColour(segment.fg, segment.bg);
+    console.Print(segment.text);
+  }
+}
+
 void ShowPrinting(Console& console, const Video& video) {
   console.SetColour(7, 0);
   console.ClearScreen();

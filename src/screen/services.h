@@ -2,6 +2,9 @@
 // line, the break trap, and the notes and prompts several screens use.
 #pragma once
 
+#include <initializer_list>
+#include <string_view>
+
 #include "platform/console/console.h"
 #include "screen/video.h"
 
@@ -16,6 +19,16 @@ void ClearMessageLine(Console& console, const Video& video);
 
 // The break key's handler: clears the message line.
 void BreakTrap(Console& console, const Video& video);
+
+// One piece of a line printed in its own colours.
+struct Segment {
+  int fg;
+  int bg;
+  std::string_view text;
+};
+
+// Prints the pieces one after another from (row, col).
+void PrintSegments(Console& console, int row, int col, std::initializer_list<Segment> segments);
 
 // Cleared screen with " PRINTING " blinking in the middle.
 void ShowPrinting(Console& console, const Video& video);

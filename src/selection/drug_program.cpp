@@ -71,17 +71,10 @@ bool DeleteOneDrug(ProgramState& state) {
   for (int i = 1; i <= count; ++i) {
     console.PrintAt(i + 4, 42, std::string("<") + static_cast<char>('A' + i - 1) + ">");
   }
-  console.Locate(23, 25);
-  console.SetColour(15, video.PromptBackground);
-  console.Print(" Select <");
-  console.SetColour(31, video.PromptBackground);
-  console.Print("Letter");
-  console.SetColour(15, video.PromptBackground);
-  console.Print("> to DELETE or Hit <");
-  console.SetColour(31, video.PromptBackground);
-  console.Print("Return");
-  console.SetColour(15, video.PromptBackground);
-  console.Print("> to Continue ");
+  const int prompt = video.PromptBackground;
+  PrintSegments(console, 23, 25,
+                {{15, prompt, " Select <"}, {31, prompt, "Letter"}, {15, prompt, "> to DELETE or Hit <"},
+                 {31, prompt, "Return"}, {15, prompt, "> to Continue "}});
   BrightWhite(state);
   for (;;) {
     const KeyPress key = WaitKey(console, video);
@@ -296,11 +289,7 @@ Activity DrugListScreen(ProgramState& state) {
     BrightWhite(state);
     if (count == kMaxDrugs) console.Print("   (Maximum)");
     for (int i = 1; i <= count; ++i) console.PrintAt(i + 4, 46, state.SelectedDrugList[static_cast<std::size_t>(i)].DrugName);
-    console.Locate(23, 45);
-    console.SetColour(15, video.PromptBackground);
-    console.Print(" Select ACTION ");
-    console.SetColour(31, video.PromptBackground);
-    console.Print("? ");
+    PrintSegments(console, 23, 45, {{15, video.PromptBackground, " Select ACTION "}, {31, video.PromptBackground, "? "}});
     BrightWhite(state);
     bool redraw = false;
     while (!redraw) {

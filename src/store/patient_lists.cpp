@@ -40,13 +40,9 @@ void SaveDrugList(ProgramState& state) {
   Console& console = state.console;
   const Video& video = state.video;
   ClearMessageLine(console, video);
-  console.Locate(25, 22);
-  console.SetColour(31, video.PromptBackground);
-  console.Print(" \xAF\xAF ");
-  console.SetColour(15, video.PromptBackground);
-  console.Print("Updating Patient's DRUG File");
-  console.SetColour(31, video.PromptBackground);
-  console.Print(" \xAE\xAE ");
+  const int prompt = video.PromptBackground;
+  PrintSegments(console, 25, 22,
+                {{31, prompt, " \xAF\xAF "}, {15, prompt, "Updating Patient's DRUG File"}, {31, prompt, " \xAE\xAE "}});
   console.SetColour(15, video.NormalBackground);
 
   // The list is replaced as a whole: a crash leaves the old list or the new one.

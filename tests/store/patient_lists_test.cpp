@@ -1,0 +1,66 @@
+// A patient's drug list on disk: replaced as a whole when it changed, left
+// alone without a patient or without a change.
+#include <gtest/gtest.h>
+
+#include "shell/startup.h"
+#include "store/patient_lists.h"
+#include "support/program_run.h"
+
+namespace vq::testing {
+namespace {
+
+// The drug names stored for an ID, in file order.
+std::vector<std::string> StoredDrugs(const std::filesystem::path& dir, const std::string& id) {
+  keyed::RecordManager manager(dir);
+  KeyedFile drugs(SpecOf(KeyedFileId::kPatientDrugs));
+  std::string key = "VQPATDRG.FIL";
+  drugs.length = 65;
+  manager.Call(keyed::kOpen, drugs.block, drugs.buffer, drugs.length, key, 0);
+  std::vector<std::string> names;
+  std::string padded = id;
+  padded.resize(10, ' ');
+  key = padded;
+  for (int op = keyed::kGetEqual;; op = keyed::kGetNext) {
+    drugs.length = 65;
+    if (manager.Call(op, drugs.block, drugs.buffer, drugs.length, key, 0) != 0) break;
+    if (std::string(drugs.buffer.begin(), drugs.buffer.begin() + 10) != padded) break;
+    std::string name(drugs.buffer.begin() + 10, drugs.buffer.begin() + 38);
+    name.erase(name.find_last_not_of(' ') + 1);
+    names.push_back(name + "/" + std::to_string(drugs.buffer[38] | (drugs.buffer[39] << 8)));
+  }
+  return names;
+}
+
+TEST(PatientListsTest, SaveDrugListReplacesThePatientsRecordsOnlyWhenItChanged) {
+  WorkDir dir;
+  ProgramRun run(dir.path());
+  run.console.Type(" ");
+  StartUp(run.state);
+  ProgramState& state = run.state;
+  state.SelectedDrugList[1] = {"WARFARIN", 465};
+  state.SelectedDrugList[2] = {std::string(29, 'N'), 100};
+  state.NextEntryNumber = 3;
+  state.ListChanged = 1;
+  SaveDrugList(state);
+  EXPECT_TRUE(StoredDrugs(dir.path(), "P7").empty()) << "no current patient";
+
+  state.CurrentPatient.Name = "ANN LEE";
+  state.CurrentPatient.IdNumber = "P7";
+  SaveDrugList(state);
+  EXPECT_EQ(StoredDrugs(dir.path(), "P7"), (std::vector<std::string>{"WARFARIN/465", std::string(28, 'N') + "/100"}));
+  EXPECT_EQ(state.CurrentPatient.PatientDrugCount, 2);
+  EXPECT_NE(run.console.Row(25).find("Updating Patient's DRUG File"), std::string::npos);
+  EXPECT_EQ(run.console.At(25, 22).attr, 0xCF);
+
+  state.SelectedDrugList[1] = {"ASPIRIN", 100};
+  state.NextEntryNumber = 2;
+  state.ListChanged = 0;
+  SaveDrugList(state);
+  EXPECT_EQ(StoredDrugs(dir.path(), "P7").size(), 2u) << "unchanged lists are not written";
+  state.ListChanged = 1;
+  SaveDrugList(state);
+  EXPECT_EQ(StoredDrugs(dir.path(), "P7"), std::vector<std::string>{"ASPIRIN/100"});
+}
+
+}  // namespace
+}  // namespace vq::testing
