@@ -5,42 +5,36 @@
 namespace vq {
 namespace {
 
-int GetEqual(keyed::RecordManager& manager, KeyedFile& index, const std::string& keyText) {
-  std::string key = keyText;
-  index.length = static_cast<std::uint16_t>(index.buffer.size());
-  return manager.Call(keyed::kGetEqual, index.block, index.buffer, index.length, key, 0);
-}
-
 std::string Field(const std::vector<std::uint8_t>& buffer, std::size_t offset, std::size_t length) {
   return std::string(buffer.begin() + static_cast<long>(offset), buffer.begin() + static_cast<long>(offset + length));
+}
+
+// Get Equal under the key; the status, and the record number read from the
+// three characters at `recordOffset`. A blank or zero number is not found.
+int LookUp(keyed::RecordManager& manager, KeyedFile& index, const std::string& keyText, std::size_t recordOffset,
+           int& record) {
+  std::string key = keyText;
+  index.length = static_cast<std::uint16_t>(index.buffer.size());
+  const int status = manager.Call(keyed::kGetEqual, index.block, index.buffer, index.length, key, 0);
+  if (status != keyed::kOk) return status;
+  const std::optional<int> number = ParseNumberField(Field(index.buffer, recordOffset, 3));
+  if (!number) return keyed::kKeyNotFound;
+  record = *number;
+  return keyed::kOk;
 }
 
 }  // namespace
 
 PairLookup FindPair(keyed::RecordManager& manager, KeyedFile& pairIndex, int a, int b) {
   PairLookup result;
-  result.status = GetEqual(manager, pairIndex, PairKey(a, b));
-  if (result.status != keyed::kOk) return result;
-  const std::optional<int> record = ParseNumberField(Field(pairIndex.buffer, 8, 3));
-  if (!record) {
-    result.status = keyed::kKeyNotFound;
-    return result;
-  }
-  result.record = *record;
-  result.marker = Field(pairIndex.buffer, 11, 2);
+  result.status = LookUp(manager, pairIndex, PairKey(a, b), 8, result.record);
+  if (result.status == keyed::kOk) result.marker = Field(pairIndex.buffer, 11, 2);
   return result;
 }
 
 TopicLookup FindTopic(keyed::RecordManager& manager, KeyedFile& topicIndex, int number, char letter) {
   TopicLookup result;
-  result.status = GetEqual(manager, topicIndex, TopicKey(number, letter));
-  if (result.status != keyed::kOk) return result;
-  const std::optional<int> record = ParseNumberField(Field(topicIndex.buffer, 4, 3));
-  if (!record) {
-    result.status = keyed::kKeyNotFound;
-    return result;
-  }
-  result.record = *record;
+  result.status = LookUp(manager, topicIndex, TopicKey(number, letter), 4, result.record);
   return result;
 }
 

@@ -32,15 +32,7 @@ class EngineRun {
   }
 
   // Runs the engine; false when it waited for a key the script lacks.
-  bool Test() {
-    try {
-      PrepareFirstResultScreen(run.state);
-      RunInteractionTests(run.state);
-      return true;
-    } catch (const ScriptExhausted&) {
-      return false;
-    }
-  }
+  bool Test() { return RunEngine(run.state); }
 
   // The frames that show a drug-drug result, in order.
   std::vector<ScreenCells> ResultFrames() const {

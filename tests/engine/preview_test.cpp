@@ -3,8 +3,6 @@
 // and no prompt for a section that found nothing.
 #include <gtest/gtest.h>
 
-#include "engine/interaction_tests.h"
-#include "engine/result_screens.h"
 #include "shell/startup.h"
 #include "support/reference_source.h"
 
@@ -36,15 +34,7 @@ class PreviewRun {
     run.state.NextEntryNumber = 21;
   }
 
-  bool Test() {
-    try {
-      PrepareFirstResultScreen(run.state);
-      RunInteractionTests(run.state);
-      return true;
-    } catch (const ScriptExhausted&) {
-      return false;
-    }
-  }
+  bool Test() { return RunEngine(run.state); }
 
   CompiledWorkDir dir;
   ProgramRun run;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/interaction_tests.h"
+#include "engine/result_screens.h"
 #include "vqtool/reference_compiler.h"
 #include "vqtool/work_directory.h"
 
@@ -17,6 +19,16 @@ CompiledWorkDir::CompiledWorkDir(const SourceFiles& source) {
   const tool::CompileResult result = tool::BuildReference(src.path(), path());
   EXPECT_EQ(result.errors, std::vector<std::string>{});
   EXPECT_EQ(tool::PrepareWorkDirectory(path(), path()).errors, std::vector<std::string>{});
+}
+
+bool RunEngine(ProgramState& state) {
+  try {
+    PrepareFirstResultScreen(state);
+    RunInteractionTests(state);
+    return true;
+  } catch (const ScriptExhausted&) {
+    return false;
+  }
 }
 
 std::string InteractionSource(int a, int b, char significance, const std::string& heading) {

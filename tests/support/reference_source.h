@@ -22,6 +22,10 @@ class CompiledWorkDir : public TempDir {
   explicit CompiledWorkDir(const SourceFiles& source);
 };
 
+// Prepares the first result screen and runs the engine as a test run does;
+// false when it waited for a key the script lacks.
+bool RunEngine(ProgramState& state);
+
 // An interaction record of the source format with the given heading.
 std::string InteractionSource(int a, int b, char significance, const std::string& heading);
 
